@@ -1,0 +1,357 @@
+#include "expr/compiler.hpp"
+
+#include <optional>
+#include <string>
+
+#include "expr/normalize.hpp"
+#include "expr/parser.hpp"
+#include "expr/program.hpp"
+
+namespace quadrix {
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double E = 2.718281828459045;
+
+Instr make(Op op, double value = 0.0, std::uint8_t aux = 0, std::int32_t arg = 0) {
+    Instr in;
+    in.op = op;
+    in.value = value;
+    in.aux = aux;
+    in.arg = arg;
+    return in;
+}
+
+Instr fail_instr(Fault fault) {
+    return make(Op::Fail, 0.0, static_cast<std::uint8_t>(fault.code),
+                static_cast<std::int32_t>(fault.fn) | (static_cast<std::int32_t>(fault.aux) << 8));
+}
+
+CmpKind cmp_kind(BinOp op) {
+    switch (op) {
+        case BinOp::Lt: return CmpKind::Lt;
+        case BinOp::Le: return CmpKind::Le;
+        case BinOp::Gt: return CmpKind::Gt;
+        case BinOp::Ge: return CmpKind::Ge;
+        case BinOp::Eq: return CmpKind::Eq;
+        default: return CmpKind::Ne;
+    }
+}
+
+// What the code of one subtree is: where it starts, whether its value is a whole number (the
+// language keeps whole numbers apart from other numbers: they have no negative zero), and
+// whether it reads neither the variable nor anything that fails, so it may be folded.
+struct Emitted {
+    std::size_t start;
+    bool whole;
+    bool constant;
+};
+
+class CodeGen {
+public:
+    CodeGen(const Syntax& syntax, std::string_view var, bool var_is_whole)
+        : syntax_(syntax), var_(var), var_is_whole_(var_is_whole) {}
+
+    Program run() {
+        emit(syntax_.root);
+        fuse();
+        program_.max_depth = stack_depth(program_.code, 0, program_.code.size());
+        return std::move(program_);
+    }
+
+private:
+    std::vector<Instr>& code() { return program_.code; }
+    std::size_t here() { return code().size(); }
+
+    Emitted emit(int index) {
+        const Node& node = syntax_.nodes[static_cast<std::size_t>(index)];
+        const std::size_t start = here();
+        switch (node.kind) {
+            case NodeKind::Number:
+                if (node.too_large) {
+                    code().push_back(fail_instr(fault_of(FaultCode::NumberTooLarge)));
+                    return {start, true, false};
+                }
+                code().push_back(make(Op::Const, node.value));
+                return {start, node.whole, true};
+            case NodeKind::Name: return emit_name(node, start);
+            case NodeKind::Call: return emit_call(node, start);
+            case NodeKind::Negate: {
+                const Emitted operand = emit(node.kids[0]);
+                code().push_back(make(Op::Neg));
+                if (operand.whole) code().push_back(make(Op::ZeroFix));
+                return fold({start, operand.whole, operand.constant});
+            }
+            case NodeKind::Sum:
+            case NodeKind::Product: return emit_chain(node, start);
+            case NodeKind::Compare: return emit_compare(node, start);
+            case NodeKind::Power: return emit_power(node, start);
+        }
+        return {start, false, false};
+    }
+
+    Emitted emit_name(const Node& node, std::size_t start) {
+        if (node.name == var_) {
+            code().push_back(make(Op::X));
+            return {start, var_is_whole_, false};
+        }
+        const auto fn = find_fn(node.name);
+        if (fn == Fn::Pi || fn == Fn::E) {
+            code().push_back(make(Op::Const, fn == Fn::Pi ? PI : E));
+            return {start, false, true};
+        }
+        // Names were checked before code generation, so this is a function used as a value.
+        code().push_back(fail_instr(fault_of(FaultCode::FunctionAsValue, fn.value_or(Fn::Sin))));
+        return {start, false, false};
+    }
+
+    Emitted emit_call(const Node& node, std::size_t start) {
+        bool constant = true;
+        bool whole_arg = true;
+        for (int kid : node.kids) {
+            const Emitted arg = emit(kid);
+            constant = constant && arg.constant;
+            whole_arg = whole_arg && arg.whole;
+        }
+        const auto given = static_cast<std::uint16_t>(node.kids.size());
+        const auto fn = find_fn(node.name);
+        if (node.name == var_ || fn == Fn::Pi || fn == Fn::E || !fn) {
+            Fault fault = fault_of(FaultCode::NotCallable, fn.value_or(Fn::Sin));
+            fault.aux = node.name == var_ ? 1 : 0;
+            code().push_back(fail_instr(fault));
+            return {start, false, false};
+        }
+        if (*fn == Fn::Rpow) {
+            if (given == 2) {
+                code().push_back(make(Op::Rpow));
+                return fold({start, false, constant});
+            }
+        } else {
+            const SafeEntry& entry = SAFE[static_cast<std::size_t>(*fn)];
+            if (given == 1) {
+                code().push_back(make(Op::Call1, 0.0, static_cast<std::uint8_t>(*fn)));
+                // floor and ceil give whole numbers; abs keeps one whole.
+                const bool whole = *fn == Fn::Floor || *fn == Fn::Ceil || *fn == Fn::Sign ||
+                                   (*fn == Fn::Abs && whole_arg);
+                return fold({start, whole, constant});
+            }
+            if (given == 2 && entry.max_args == 2) {
+                code().push_back(make(Op::LogBase));
+                return fold({start, false, constant});
+            }
+        }
+        Fault fault = fault_of(FaultCode::Arity, *fn);
+        fault.aux = given;
+        code().push_back(fail_instr(fault));
+        return {start, false, false};
+    }
+
+    // Binary operators of one precedence level, applied left to right.
+    Emitted emit_chain(const Node& node, std::size_t start) {
+        Emitted left = emit(node.kids[0]);
+        for (std::size_t k = 0; k < node.ops.size(); ++k) {
+            const BinOp op = node.ops[k];
+            const std::size_t right_start = here();
+            const Emitted right = emit(node.kids[k + 1]);
+            const bool whole = left.whole && right.whole && op != BinOp::Div;
+            emit_binary(op, start, right_start);
+            if (whole && (op == BinOp::Mul || op == BinOp::FloorDiv || op == BinOp::Mod)) {
+                code().push_back(make(Op::ZeroFix));
+            }
+            left = fold({start, whole, left.constant && right.constant});
+        }
+        return left;
+    }
+
+    // Emits `op` for the left operand's code at left_start and the right one's at right_start,
+    // taking a lone constant or variable operand into the instruction itself.
+    void emit_binary(BinOp op, std::size_t left_start, std::size_t right_start) {
+        auto& c = code();
+        const Instr right = c[right_start];
+        const bool right_single = c.size() == right_start + 1;
+        if (right_single && right.op == Op::Const) {
+            c.pop_back();
+            c.push_back(make(with_const(op), right.value));
+            return;
+        }
+        if (right_single && right.op == Op::X) {
+            if (auto x_op = with_x(op)) {
+                c.pop_back();
+                c.push_back(make(*x_op));
+                return;
+            }
+        }
+        const Instr left = c[left_start];
+        if (right_start == left_start + 1 && (left.op == Op::Const || left.op == Op::X)) {
+            const std::optional<Op> swapped =
+                left.op == Op::Const ? with_const_left(op) : with_x_left(op);
+            if (swapped) {
+                c.erase(c.begin() + static_cast<std::ptrdiff_t>(left_start));
+                c.push_back(make(*swapped, left.value));
+                return;
+            }
+        }
+        c.push_back(make(plain(op)));
+    }
+
+    static Op plain(BinOp op) {
+        switch (op) {
+            case BinOp::Add: return Op::Add;
+            case BinOp::Sub: return Op::Sub;
+            case BinOp::Mul: return Op::Mul;
+            case BinOp::Div: return Op::Div;
+            case BinOp::FloorDiv: return Op::FloorDiv;
+            default: return Op::Mod;
+        }
+    }
+    static Op with_const(BinOp op) {
+        switch (op) {
+            case BinOp::Add: return Op::AddC;
+            case BinOp::Sub: return Op::SubC;
+            case BinOp::Mul: return Op::MulC;
+            case BinOp::Div: return Op::DivC;
+            case BinOp::FloorDiv: return Op::FloorDivC;
+            default: return Op::ModC;
+        }
+    }
+    static std::optional<Op> with_x(BinOp op) {
+        switch (op) {
+            case BinOp::Add: return Op::AddX;
+            case BinOp::Sub: return Op::SubX;
+            case BinOp::Mul: return Op::MulX;
+            case BinOp::Div: return Op::DivX;
+            default: return std::nullopt;
+        }
+    }
+    // The constant is the left operand; + and * commute exactly in floating point.
+    static std::optional<Op> with_const_left(BinOp op) {
+        switch (op) {
+            case BinOp::Add: return Op::AddC;
+            case BinOp::Sub: return Op::RSubC;
+            case BinOp::Mul: return Op::MulC;
+            case BinOp::Div: return Op::RDivC;
+            case BinOp::FloorDiv: return Op::RFloorDivC;
+            default: return Op::RModC;
+        }
+    }
+    static std::optional<Op> with_x_left(BinOp op) {
+        switch (op) {
+            case BinOp::Add: return Op::AddX;
+            case BinOp::Sub: return Op::RSubX;
+            case BinOp::Mul: return Op::MulX;
+            case BinOp::Div: return Op::RDivX;
+            default: return std::nullopt;
+        }
+    }
+
+    // A comparison chain: a < b < c means a < b and b < c, each operand evaluated once, and
+    // the chain stops at the first false comparison.
+    Emitted emit_compare(const Node& node, std::size_t start) {
+        bool constant = emit(node.kids[0]).constant;
+        std::vector<std::size_t> jumps;
+        const std::size_t last = node.ops.size() - 1;
+        for (std::size_t k = 0; k < node.ops.size(); ++k) {
+            const std::size_t right_start = here();
+            constant = emit(node.kids[k + 1]).constant && constant;
+            const auto kind = static_cast<std::uint8_t>(cmp_kind(node.ops[k]));
+            if (k < last) {
+                jumps.push_back(here());
+                code().push_back(make(Op::CmpJump, 0.0, kind));
+                program_.has_jumps = true;
+            } else if (here() == right_start + 1 && code()[right_start].op == Op::Const) {
+                const double c = code()[right_start].value;
+                code().pop_back();
+                code().push_back(make(Op::CmpC, c, kind));
+            } else {
+                code().push_back(make(Op::Cmp, 0.0, kind));
+            }
+        }
+        // Offsets are relative, so they stay right when the whole chain's code moves.
+        for (std::size_t at : jumps) code()[at].arg = static_cast<std::int32_t>(here() - at - 1);
+        return fold({start, true, constant});
+    }
+
+    Emitted emit_power(const Node& node, std::size_t start) {
+        const Emitted base = emit(node.kids[0]);
+        const std::size_t exp_start = here();
+        const Emitted exponent = emit(node.kids[1]);
+        auto& c = code();
+        if (here() == exp_start + 1 && c[exp_start].op == Op::Const) {
+            const double e = c[exp_start].value;
+            c.pop_back();
+            if (e == 2.0) {
+                c.push_back(make(Op::Square));
+            } else {
+                program_.plans.push_back(PowerPlan::make(e));
+                c.push_back(make(Op::PowC, 0.0, 0,
+                                 static_cast<std::int32_t>(program_.plans.size() - 1)));
+            }
+        } else {
+            c.push_back(make(Op::Rpow));
+        }
+        return fold({start, false, base.constant && exponent.constant});
+    }
+
+    // Replaces the code of a constant subtree by its value when evaluating it succeeds; a
+    // subtree that fails keeps its code, so that every evaluation fails as it should.
+    Emitted fold(Emitted e) {
+        if (!e.constant || here() <= e.start + 1) return e;
+        const Evaluation r = run_program_slice(program_, e.start, here(), 0.0);
+        if (!r.ok()) return {e.start, e.whole, false};
+        code().resize(e.start);
+        code().push_back(make(Op::Const, r.value));
+        return e;
+    }
+
+    // Joins frequent pairs into one instruction: x*c as one push, and t*c+d as one step.
+    void fuse() {
+        auto& c = code();
+        std::vector<Instr> out;
+        out.reserve(c.size());
+        // Jump offsets count instructions, so fusing is skipped where a chain jumps.
+        if (program_.has_jumps) return;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            if (i + 1 < c.size() && c[i].op == Op::X && c[i + 1].op == Op::MulC) {
+                out.push_back(make(Op::XMulC, c[i + 1].value));
+                ++i;
+            } else if (i + 1 < c.size() && c[i].op == Op::MulC && c[i + 1].op == Op::AddC) {
+                Instr in = make(Op::MulAddC, c[i].value);
+                in.value2 = c[i + 1].value;
+                out.push_back(in);
+                ++i;
+            } else {
+                out.push_back(c[i]);
+            }
+        }
+        c = std::move(out);
+    }
+
+    const Syntax& syntax_;
+    std::string_view var_;
+    bool var_is_whole_;
+    Program program_;
+};
+
+CurveFunction compile_impl(std::string_view expr, std::string_view var, bool var_is_whole) {
+    std::string text = normalize(expr, var);
+    const Syntax syntax = parse_expression(text);
+    for (const NameUse& use : syntax.names) {
+        if (use.name != var && !find_fn(use.name)) throw EvaluationError::unknown_name(use.name);
+    }
+    auto program = std::make_shared<Program>(CodeGen(syntax, var, var_is_whole).run());
+    return CurveFunction(std::move(program), std::move(text));
+}
+
+}  // namespace
+
+CurveFunction compile_fn(std::string_view expr, std::string_view var) {
+    return compile_impl(expr, var, false);
+}
+
+double parse_num(std::string_view text) {
+    // The variable stands for the whole number 0 here, so -x is 0, not -0.
+    return compile_impl(text, "x", true)(0.0);
+}
+
+}  // namespace quadrix

@@ -1,0 +1,422 @@
+#include "expr/curve_function.hpp"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "expr/program.hpp"
+
+namespace quadrix {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// Points per block in eval_many: large enough to pay for the dispatch of each instruction,
+// small enough that the block's stack stays in the first-level cache.
+constexpr std::size_t BLOCK = 256;
+
+inline bool compare(CmpKind kind, double a, double b) {
+    switch (kind) {
+        case CmpKind::Lt: return a < b;
+        case CmpKind::Le: return a <= b;
+        case CmpKind::Gt: return a > b;
+        case CmpKind::Ge: return a >= b;
+        case CmpKind::Eq: return a == b;
+        case CmpKind::Ne: return a != b;
+    }
+    return false;
+}
+
+template <CmpKind K>
+inline void compare_lanes(double* a, const double* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) a[i] = compare(K, a[i], b[i]) ? 1.0 : 0.0;
+}
+
+template <CmpKind K>
+inline void compare_lanes_c(double* a, double c, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) a[i] = compare(K, a[i], c) ? 1.0 : 0.0;
+}
+
+void compare_dispatch(CmpKind kind, double* a, const double* b, std::size_t n) {
+    switch (kind) {
+        case CmpKind::Lt: return compare_lanes<CmpKind::Lt>(a, b, n);
+        case CmpKind::Le: return compare_lanes<CmpKind::Le>(a, b, n);
+        case CmpKind::Gt: return compare_lanes<CmpKind::Gt>(a, b, n);
+        case CmpKind::Ge: return compare_lanes<CmpKind::Ge>(a, b, n);
+        case CmpKind::Eq: return compare_lanes<CmpKind::Eq>(a, b, n);
+        case CmpKind::Ne: return compare_lanes<CmpKind::Ne>(a, b, n);
+    }
+}
+
+void compare_dispatch_c(CmpKind kind, double* a, double c, std::size_t n) {
+    switch (kind) {
+        case CmpKind::Lt: return compare_lanes_c<CmpKind::Lt>(a, c, n);
+        case CmpKind::Le: return compare_lanes_c<CmpKind::Le>(a, c, n);
+        case CmpKind::Gt: return compare_lanes_c<CmpKind::Gt>(a, c, n);
+        case CmpKind::Ge: return compare_lanes_c<CmpKind::Ge>(a, c, n);
+        case CmpKind::Eq: return compare_lanes_c<CmpKind::Eq>(a, c, n);
+        case CmpKind::Ne: return compare_lanes_c<CmpKind::Ne>(a, c, n);
+    }
+}
+
+// Runs code[begin, end) over n points. With Fixed == 1 it is the single-point evaluator (the
+// lane loops collapse and the first failure returns at once); otherwise it runs a block of up
+// to BLOCK points, one instruction at a time over all of them, and records the first failure
+// of each point in faults[i]. The point's later garbage values are ignored, so the recorded
+// failure is the one a single-point evaluation would report. Returns a pointer to the result.
+template <std::size_t Fixed>
+const double* run(const Program& prog, std::size_t begin, std::size_t end, const double* xs,
+                  std::size_t n_runtime, double* stack, Fault* faults) {
+    constexpr bool scalar = Fixed == 1;
+    const std::size_t n = scalar ? 1 : n_runtime;
+    const std::size_t stride = scalar ? 1 : BLOCK;
+    const Instr* code = prog.code.data();
+    double* top = stack - stride;
+
+    // Marks the failing points of a block, or ends a single-point run.
+    [[maybe_unused]] auto mark = [&](std::size_t i, Fault f) {
+        if (!faults[i]) faults[i] = f;
+    };
+#define QUADRIX_LANES for (std::size_t i = 0; i < n; ++i)
+// Inside a lane loop: the point i fails.
+#define QUADRIX_FAIL_LANE(fault)     \
+    do {                             \
+        if constexpr (scalar) {      \
+            faults[0] = (fault);     \
+            return nullptr;          \
+        } else {                     \
+            mark(i, (fault));        \
+        }                            \
+    } while (0)
+// Outside a lane loop: every point for which cond holds fails.
+#define QUADRIX_FAIL_WHERE(cond, fault) \
+    do {                                \
+        QUADRIX_LANES {                 \
+            if (cond) QUADRIX_FAIL_LANE(fault); \
+        }                               \
+    } while (0)
+
+    const Fault div_zero = fault_of(FaultCode::DivisionByZero);
+
+    for (std::size_t pc = begin; pc < end; ++pc) {
+        const Instr& in = code[pc];
+        double* a = top - stride;  // the operand below the top, for binary operations
+        switch (in.op) {
+            case Op::Const: {
+                top += stride;
+                const double v = in.value;
+                QUADRIX_LANES top[i] = v;
+                break;
+            }
+            case Op::X:
+                top += stride;
+                QUADRIX_LANES top[i] = xs[i];
+                break;
+            case Op::XMulC: {
+                top += stride;
+                const double c = in.value;
+                QUADRIX_LANES top[i] = xs[i] * c;
+                break;
+            }
+            case Op::Neg:
+                QUADRIX_LANES top[i] = -top[i];
+                break;
+            case Op::ZeroFix:
+                QUADRIX_LANES top[i] += 0.0;
+                break;
+            case Op::Add:
+                QUADRIX_LANES a[i] += top[i];
+                top = a;
+                break;
+            case Op::Sub:
+                QUADRIX_LANES a[i] -= top[i];
+                top = a;
+                break;
+            case Op::Mul:
+                QUADRIX_LANES a[i] *= top[i];
+                top = a;
+                break;
+            case Op::Div: {
+                int bad = 0;
+                QUADRIX_LANES {
+                    bad |= top[i] == 0.0;
+                    a[i] /= top[i];
+                }
+                if (bad) QUADRIX_FAIL_WHERE(top[i] == 0.0, div_zero);
+                top = a;
+                break;
+            }
+            case Op::FloorDiv:
+            case Op::Mod: {
+                const bool floor = in.op == Op::FloorDiv;
+                QUADRIX_LANES {
+                    Fault f;
+                    a[i] = floor ? floor_divide(a[i], top[i], f) : remainder_of(a[i], top[i], f);
+                    if (f) QUADRIX_FAIL_LANE(f);
+                }
+                top = a;
+                break;
+            }
+            case Op::AddC: {
+                const double c = in.value;
+                QUADRIX_LANES top[i] += c;
+                break;
+            }
+            case Op::SubC: {
+                const double c = in.value;
+                QUADRIX_LANES top[i] -= c;
+                break;
+            }
+            case Op::MulC: {
+                const double c = in.value;
+                QUADRIX_LANES top[i] *= c;
+                break;
+            }
+            case Op::DivC: {
+                const double c = in.value;
+                if (c == 0.0) QUADRIX_FAIL_WHERE(true, div_zero);
+                QUADRIX_LANES top[i] /= c;
+                break;
+            }
+            case Op::MulAddC: {
+                const double c = in.value, d = in.value2;
+                QUADRIX_LANES top[i] = top[i] * c + d;
+                break;
+            }
+            case Op::FloorDivC:
+            case Op::ModC:
+            case Op::RFloorDivC:
+            case Op::RModC: {
+                const double c = in.value;
+                const bool floor = in.op == Op::FloorDivC || in.op == Op::RFloorDivC;
+                const bool reversed = in.op == Op::RFloorDivC || in.op == Op::RModC;
+                QUADRIX_LANES {
+                    Fault f;
+                    const double l = reversed ? c : top[i], r = reversed ? top[i] : c;
+                    top[i] = floor ? floor_divide(l, r, f) : remainder_of(l, r, f);
+                    if (f) QUADRIX_FAIL_LANE(f);
+                }
+                break;
+            }
+            case Op::RSubC: {
+                const double c = in.value;
+                QUADRIX_LANES top[i] = c - top[i];
+                break;
+            }
+            case Op::RDivC: {
+                const double c = in.value;
+                int bad = 0;
+                QUADRIX_LANES bad |= top[i] == 0.0;
+                if (bad) QUADRIX_FAIL_WHERE(top[i] == 0.0, div_zero);
+                QUADRIX_LANES top[i] = c / top[i];
+                break;
+            }
+            case Op::AddX:
+                QUADRIX_LANES top[i] += xs[i];
+                break;
+            case Op::SubX:
+                QUADRIX_LANES top[i] -= xs[i];
+                break;
+            case Op::MulX:
+                QUADRIX_LANES top[i] *= xs[i];
+                break;
+            case Op::DivX: {
+                int bad = 0;
+                QUADRIX_LANES {
+                    bad |= xs[i] == 0.0;
+                    top[i] /= xs[i];
+                }
+                if (bad) QUADRIX_FAIL_WHERE(xs[i] == 0.0, div_zero);
+                break;
+            }
+            case Op::RSubX:
+                QUADRIX_LANES top[i] = xs[i] - top[i];
+                break;
+            case Op::RDivX: {
+                int bad = 0;
+                QUADRIX_LANES bad |= top[i] == 0.0;
+                if (bad) QUADRIX_FAIL_WHERE(top[i] == 0.0, div_zero);
+                QUADRIX_LANES top[i] = xs[i] / top[i];
+                break;
+            }
+            case Op::Cmp:
+                compare_dispatch(static_cast<CmpKind>(in.aux), a, top, n);
+                top = a;
+                break;
+            case Op::CmpC:
+                compare_dispatch_c(static_cast<CmpKind>(in.aux), top, in.value, n);
+                break;
+            case Op::CmpJump:
+                if constexpr (scalar) {
+                    if (!compare(static_cast<CmpKind>(in.aux), a[0], top[0])) {
+                        a[0] = 0.0;
+                        top = a;
+                        pc += static_cast<std::size_t>(in.arg);
+                    } else {
+                        a[0] = top[0];
+                        top = a;
+                    }
+                }
+                break;
+            case Op::Call1: {
+                const Fn fn = static_cast<Fn>(in.aux);
+                const Fault domain = fault_of(FaultCode::Domain, fn);
+                switch (fn) {
+                    case Fn::Sin:
+                        QUADRIX_LANES {
+                            if (std::isinf(top[i])) [[unlikely]] QUADRIX_FAIL_LANE(domain);
+                            top[i] = std::sin(top[i]);
+                        }
+                        break;
+                    case Fn::Cos:
+                        QUADRIX_LANES {
+                            if (std::isinf(top[i])) [[unlikely]] QUADRIX_FAIL_LANE(domain);
+                            top[i] = std::cos(top[i]);
+                        }
+                        break;
+                    case Fn::Sqrt:
+                        QUADRIX_LANES {
+                            if (top[i] < 0.0) [[unlikely]] QUADRIX_FAIL_LANE(domain);
+                            top[i] = std::sqrt(top[i]);
+                        }
+                        break;
+                    case Fn::Abs:
+                        QUADRIX_LANES top[i] = std::fabs(top[i]);
+                        break;
+                    default:
+                        QUADRIX_LANES {
+                            Fault f;
+                            top[i] = apply_unary(fn, top[i], f);
+                            if (f) [[unlikely]] QUADRIX_FAIL_LANE(f);
+                        }
+                        break;
+                }
+                break;
+            }
+            case Op::LogBase:
+                QUADRIX_LANES {
+                    Fault f;
+                    a[i] = apply_log_base(a[i], top[i], f);
+                    if (f) [[unlikely]] QUADRIX_FAIL_LANE(f);
+                }
+                top = a;
+                break;
+            case Op::Rpow:
+                QUADRIX_LANES {
+                    Fault f;
+                    a[i] = rpow_eval(a[i], top[i], f);
+                    if (f) [[unlikely]] QUADRIX_FAIL_LANE(f);
+                }
+                top = a;
+                break;
+            case Op::PowC: {
+                const PowerPlan& plan = prog.plans[static_cast<std::size_t>(in.arg)];
+                QUADRIX_LANES {
+                    Fault f;
+                    top[i] = rpow_eval(top[i], plan, f);
+                    if (f) [[unlikely]] QUADRIX_FAIL_LANE(f);
+                }
+                break;
+            }
+            case Op::Square: {
+                // Only the square of a finite number can overflow; the square of an infinity
+                // is an infinity by the ordinary rules.
+                int bad = 0;
+                QUADRIX_LANES bad |= (top[i] * top[i] == INF) & (std::fabs(top[i]) != INF);
+                if (bad) {
+                    QUADRIX_FAIL_WHERE(top[i] * top[i] == INF && std::fabs(top[i]) != INF,
+                                       fault_of(FaultCode::Range, Fn::Rpow));
+                }
+                QUADRIX_LANES top[i] *= top[i];
+                break;
+            }
+            case Op::Fail: {
+                const Fault f = fault_of_instr(in);
+                QUADRIX_FAIL_WHERE(true, f);
+                return top;
+            }
+        }
+    }
+#undef QUADRIX_FAIL_WHERE
+#undef QUADRIX_FAIL_LANE
+#undef QUADRIX_LANES
+    return top;
+}
+
+}  // namespace
+
+std::size_t stack_depth(const std::vector<Instr>& code, std::size_t begin, std::size_t end) {
+    std::ptrdiff_t depth = 0, deepest = 1;
+    for (std::size_t pc = begin; pc < end; ++pc) {
+        switch (code[pc].op) {
+            case Op::Const: case Op::X: case Op::XMulC:
+                ++depth;
+                break;
+            case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::FloorDiv:
+            case Op::Mod: case Op::Cmp: case Op::CmpJump: case Op::LogBase: case Op::Rpow:
+                --depth;
+                break;
+            default:
+                break;
+        }
+        if (depth > deepest) deepest = depth;
+    }
+    return static_cast<std::size_t>(deepest);
+}
+
+Evaluation run_program_slice(const Program& program, std::size_t begin, std::size_t end, double x) {
+    std::vector<double> stack(stack_depth(program.code, begin, end) + 1);
+    Fault fault;
+    const double* top = run<1>(program, begin, end, &x, 1, stack.data(), &fault);
+    if (fault) return {NaN, fault};
+    return {*top, fault};
+}
+
+CurveFunction::CurveFunction(std::shared_ptr<const Program> program, std::string text)
+    : program_(std::move(program)), text_(std::move(text)) {}
+
+Evaluation CurveFunction::eval(double x) const noexcept {
+    const Program& prog = *program_;
+    double small[32];
+    std::vector<double> large;
+    double* stack = small;
+    if (prog.max_depth > 32) {
+        large.resize(prog.max_depth);
+        stack = large.data();
+    }
+    Fault fault;
+    const double* top = run<1>(prog, 0, prog.code.size(), &x, 1, stack, &fault);
+    if (fault) return {NaN, fault};
+    return {*top, fault};
+}
+
+double CurveFunction::operator()(double x) const {
+    const Evaluation r = eval(x);
+    if (!r.ok()) throw EvaluationError::evaluation(r.fault);
+    return r.value;
+}
+
+void CurveFunction::eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept {
+    const Program& prog = *program_;
+    const std::size_t count = std::min(xs.size(), out.size());
+    if (prog.has_jumps) {
+        // Comparison chains skip their later operands point by point.
+        for (std::size_t i = 0; i < count; ++i) out[i] = eval(xs[i]);
+        return;
+    }
+    std::vector<double> stack(prog.max_depth * BLOCK);
+    Fault faults[BLOCK];
+    for (std::size_t start = 0; start < count; start += BLOCK) {
+        const std::size_t n = std::min(BLOCK, count - start);
+        for (std::size_t i = 0; i < n; ++i) faults[i] = Fault{};
+        const double* top =
+            run<0>(prog, 0, prog.code.size(), xs.data() + start, n, stack.data(), faults);
+        for (std::size_t i = 0; i < n; ++i) {
+            out[start + i] = faults[i] ? Evaluation{NaN, faults[i]} : Evaluation{top[i], Fault{}};
+        }
+    }
+}
+
+}  // namespace quadrix

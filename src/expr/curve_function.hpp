@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "expr/evaluation_error.hpp"
+#include "expr/math_functions.hpp"
+
+namespace quadrix {
+
+struct Program;
+
+/// A compiled expression in one variable. Immutable and cheap to copy (copies share the
+/// program); a call never parses or checks names again and touches no shared mutable state,
+/// so one CurveFunction may be evaluated from anywhere, any number of times.
+class CurveFunction {
+public:
+    CurveFunction(std::shared_ptr<const Program> program, std::string text);
+
+    /// The value at x, which may be infinite or NaN; throws EvaluationError on a failure.
+    double operator()(double x) const;
+
+    /// The value at x, or the failure, without throwing. For sampling loops, where failures
+    /// are routine. A NaN value is a value, not a failure.
+    Evaluation eval(double x) const noexcept;
+
+    /// Evaluates at every xs[i] into out[i] (out.size() must be at least xs.size()). Works
+    /// through blocks of points one instruction at a time, which costs far less per point
+    /// than single calls.
+    void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept;
+
+    /// The normalized text the function was compiled from.
+    const std::string& text() const { return text_; }
+
+private:
+    std::shared_ptr<const Program> program_;
+    std::string text_;
+};
+
+}  // namespace quadrix
