@@ -112,10 +112,29 @@ bool may_start_function_name(char c) {
     }
 }
 
+// The names of one length form one slice [begin, end) of the longest-first list.
+struct Slice {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+constexpr std::array<Slice, LONGEST_NAME + 1> NAMES_BY_LENGTH = [] {
+    std::array<Slice, LONGEST_NAME + 1> slices{};
+    for (std::size_t i = 0; i < FUNCTION_NAMES_LONGEST_FIRST.size(); ++i) {
+        Slice& slice = slices[FUNCTION_NAMES_LONGEST_FIRST[i].size()];
+        if (slice.end == 0) slice.begin = i;
+        slice.end = i + 1;
+    }
+    return slices;
+}();
+
 bool is_function_name(std::string_view word) {
-    for (const std::string_view name : FUNCTION_NAMES_LONGEST_FIRST) {
-        if (name.size() < word.size()) return false;
-        if (name.size() == word.size() && starts_at(word, 0, name)) return true;
+    if (word.size() > LONGEST_NAME || word.empty() || !may_start_function_name(word.front())) {
+        return false;
+    }
+    const Slice slice = NAMES_BY_LENGTH[word.size()];
+    for (std::size_t i = slice.begin; i < slice.end; ++i) {
+        if (starts_at(word, 0, FUNCTION_NAMES_LONGEST_FIRST[i])) return true;
     }
     return false;
 }
@@ -374,7 +393,15 @@ void insert_implicit_function_calls_to(std::string_view text, std::string_view v
                                        std::string& out) {
     out.clear();
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // A name at i needs the variable to begin within [i + SHORTEST_NAME, i + LONGEST_NAME], so
+    // the scan jumps to a few places before each occurrence of the variable's first character.
+    std::size_t next_var = 0;
+    for (std::size_t i = 0; i < text.size() && !var.empty(); ++i) {
+        if (next_var < i + SHORTEST_NAME) {
+            next_var = text.find(var.front(), i + SHORTEST_NAME);
+            if (next_var == NOT_FOUND) break;
+        }
+        if (next_var > i + LONGEST_NAME) i = next_var - LONGEST_NAME;
         if (!may_start_function_name(text[i])) continue;
         // The name standing at i with a given length is the text itself, so trying the
         // lengths from the longest down tries the names longest first.
@@ -500,8 +527,10 @@ void drop_star_after_function_names(std::string_view text, std::string& out) {
     std::size_t copied = 0;
     for (std::size_t i = text.find("*("); i != NOT_FOUND; i = text.find("*(", i + 1)) {
         bool after_name = false;
-        for (std::size_t length = SHORTEST_NAME; length <= LONGEST_NAME && length <= i; ++length) {
-            after_name = after_name || is_function_name(text.substr(i - length, length));
+        for (std::size_t length = 1;
+             length <= LONGEST_NAME && length <= i && !after_name && is_word_char(text[i - length]);
+             ++length) {
+            after_name = is_function_name(text.substr(i - length, length));
         }
         if (!after_name) continue;
         out.append(text, copied, i - copied);
