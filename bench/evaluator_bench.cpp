@@ -46,8 +46,7 @@ const std::vector<Case>& cases() {
          [](double x) { return 1 / (1 + 25 * (x * x)); }},
         {"12-term polynomial",
          "0.5x^11-1.25x^10+2x^9-0.75x^8+x^7-3x^6+0.25x^5+4x^4-x^3+2.5x^2-7x+1.5",
-         "0.5*x^11-1.25*x^10+2*x^9-0.75*x^8+x^7-3*x^6+0.25*x^5+4*x^4-x^3+2.5*x^2-7*x+1.5",
-         poly12},
+         "0.5*x^11-1.25*x^10+2*x^9-0.75*x^8+x^7-3*x^6+0.25*x^5+4*x^4-x^3+2.5*x^2-7*x+1.5", poly12},
     };
     return list;
 }
@@ -55,7 +54,8 @@ const std::vector<Case>& cases() {
 const std::vector<double>& grid() {
     static const std::vector<double> xs = [] {
         std::vector<double> v(POINTS);
-        for (std::size_t i = 0; i < POINTS; ++i) v[i] = -4.0 + 8.0 * static_cast<double>(i) / POINTS;
+        for (std::size_t i = 0; i < POINTS; ++i)
+            v[i] = -4.0 + 8.0 * static_cast<double>(i) / POINTS;
         return v;
     }();
     return xs;
@@ -74,7 +74,8 @@ void bm_ours_single(benchmark::State& state, const Case& c) {
     const quadrix::CurveFunction fn = quadrix::compile_fn(c.ours);
     std::vector<double> out(POINTS);
     for (auto _ : state) {
-        for (std::size_t i = 0; i < POINTS; ++i) out[i] = fn.eval(grid()[i]).value;
+        for (std::size_t i = 0; i < POINTS; ++i)
+            out[i] = fn.eval(grid()[i]).value;
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -99,19 +100,24 @@ void bm_native(benchmark::State& state, const Case& c) {
     // Inline the lambda's body into the loop as a compiler would for hand-written code.
     auto run = [&](auto&& f) {
         for (auto _ : state) {
-            for (std::size_t i = 0; i < POINTS; ++i) out[i] = f(grid()[i]);
+            for (std::size_t i = 0; i < POINTS; ++i)
+                out[i] = f(grid()[i]);
             benchmark::DoNotOptimize(out.data());
         }
     };
     const std::string name = c.name;
-    if (name == "x*sin(x)") run([](double x) { return x * std::sin(x); });
-    else if (name == "x^2+3x-2") run([](double x) { return x * x + 3 * x - 2; });
+    if (name == "x*sin(x)")
+        run([](double x) { return x * std::sin(x); });
+    else if (name == "x^2+3x-2")
+        run([](double x) { return x * x + 3 * x - 2; });
     else if (name == "sqrt(abs(x))*exp(-x^2/8)")
         run([](double x) { return std::sqrt(std::fabs(x)) * std::exp(-(x * x) / 8); });
     else if (name == "(x>0)*x+sin(x)^3")
         run([](double x) { return (x > 0 ? 1.0 : 0.0) * x + std::pow(std::sin(x), 3); });
-    else if (name == "1/(1+25x^2)") run([](double x) { return 1 / (1 + 25 * (x * x)); });
-    else run(poly12);
+    else if (name == "1/(1+25x^2)")
+        run([](double x) { return 1 / (1 + 25 * (x * x)); });
+    else
+        run(poly12);
 }
 
 // Every variant must compute the same function before its speed means anything.
@@ -137,11 +143,11 @@ bool check_agreement() {
 }
 
 class Collector : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            ns[run.benchmark_name()] = run.real_accumulated_time /
-                                       static_cast<double>(run.iterations) * 1e9 / POINTS;
+            ns[run.benchmark_name()] =
+                run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9 / POINTS;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -154,10 +160,14 @@ int main(int argc, char** argv) {
     if (!check_agreement()) return 1;
     for (const Case& c : cases()) {
         const std::string n = c.name;
-        benchmark::RegisterBenchmark(("quadrix_many/" + n).c_str(), bm_ours_many, c)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("quadrix_single/" + n).c_str(), bm_ours_single, c)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("muparser/" + n).c_str(), bm_muparser, c)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("native/" + n).c_str(), bm_native, c)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("quadrix_many/" + n).c_str(), bm_ours_many, c)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("quadrix_single/" + n).c_str(), bm_ours_single, c)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("muparser/" + n).c_str(), bm_muparser, c)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("native/" + n).c_str(), bm_native, c)
+            ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -184,9 +194,10 @@ int main(int argc, char** argv) {
         all_faster = all_faster && q < m;
     }
     if (count > 0) {
-        std::printf("geometric mean quadrix/native: %.2fx (goal <= 2); faster than muparser on "
-                    "every expression: %s\n",
-                    std::exp(log_sum / count), all_faster ? "yes" : "no");
+        std::printf(
+            "geometric mean quadrix/native: %.2fx (goal <= 2); faster than muparser on "
+            "every expression: %s\n",
+            std::exp(log_sum / count), all_faster ? "yes" : "no");
     }
     benchmark::Shutdown();
     return 0;

@@ -64,7 +64,8 @@ struct AppState {
 
     static std::map<CurveKey, bool> initial_order_vars() {
         std::map<CurveKey, bool> vars;
-        for (std::string_view key : ORDER_KEYS) vars.emplace(std::string(key), false);
+        for (std::string_view key : ORDER_KEYS)
+            vars.emplace(std::string(key), false);
         return vars;
     }
 };

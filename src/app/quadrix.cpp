@@ -33,7 +33,8 @@ void Quadrix::check_window_fills_screen() {
     const QSize area = screen->size();
     const bool filled = width() >= 0.9 * area.width() && height() >= 0.85 * area.height();
     if (filled) return;
-    setGeometry(0, 0, std::max(MIN_WIDTH, area.width() - 16), std::max(MIN_HEIGHT, area.height() - 48));
+    setGeometry(0, 0, std::max(MIN_WIDTH, area.width() - 16),
+                std::max(MIN_HEIGHT, area.height() - 48));
 }
 
 }  // namespace quadrix

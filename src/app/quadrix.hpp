@@ -13,12 +13,12 @@ inline constexpr const char* APP_TITLE = "Novapane";
 class Quadrix : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit Quadrix(QWidget* parent = nullptr);
 
     const AppState& state() const { return state_; }
 
-private:
+  private:
     void autosize_window();
     void check_window_fills_screen();
 

@@ -30,12 +30,18 @@ Instr fail_instr(Fault fault) {
 
 CmpKind cmp_kind(BinOp op) {
     switch (op) {
-        case BinOp::Lt: return CmpKind::Lt;
-        case BinOp::Le: return CmpKind::Le;
-        case BinOp::Gt: return CmpKind::Gt;
-        case BinOp::Ge: return CmpKind::Ge;
-        case BinOp::Eq: return CmpKind::Eq;
-        default: return CmpKind::Ne;
+        case BinOp::Lt:
+            return CmpKind::Lt;
+        case BinOp::Le:
+            return CmpKind::Le;
+        case BinOp::Gt:
+            return CmpKind::Gt;
+        case BinOp::Ge:
+            return CmpKind::Ge;
+        case BinOp::Eq:
+            return CmpKind::Eq;
+        default:
+            return CmpKind::Ne;
     }
 }
 
@@ -49,7 +55,7 @@ struct Emitted {
 };
 
 class CodeGen {
-public:
+  public:
     CodeGen(const Syntax& syntax, std::string_view var, bool var_is_whole)
         : syntax_(syntax), var_(var), var_is_whole_(var_is_whole) {}
 
@@ -60,7 +66,7 @@ public:
         return std::move(program_);
     }
 
-private:
+  private:
     std::vector<Instr>& code() { return program_.code; }
     std::size_t here() { return code().size(); }
 
@@ -75,8 +81,10 @@ private:
                 }
                 code().push_back(make(Op::Const, node.value));
                 return {start, node.whole, true};
-            case NodeKind::Name: return emit_name(node, start);
-            case NodeKind::Call: return emit_call(node, start);
+            case NodeKind::Name:
+                return emit_name(node, start);
+            case NodeKind::Call:
+                return emit_call(node, start);
             case NodeKind::Negate: {
                 const Emitted operand = emit(node.kids[0]);
                 code().push_back(make(Op::Neg));
@@ -84,9 +92,12 @@ private:
                 return fold({start, operand.whole, operand.constant});
             }
             case NodeKind::Sum:
-            case NodeKind::Product: return emit_chain(node, start);
-            case NodeKind::Compare: return emit_compare(node, start);
-            case NodeKind::Power: return emit_power(node, start);
+            case NodeKind::Product:
+                return emit_chain(node, start);
+            case NodeKind::Compare:
+                return emit_compare(node, start);
+            case NodeKind::Power:
+                return emit_power(node, start);
         }
         return {start, false, false};
     }
@@ -197,51 +208,79 @@ private:
 
     static Op plain(BinOp op) {
         switch (op) {
-            case BinOp::Add: return Op::Add;
-            case BinOp::Sub: return Op::Sub;
-            case BinOp::Mul: return Op::Mul;
-            case BinOp::Div: return Op::Div;
-            case BinOp::FloorDiv: return Op::FloorDiv;
-            default: return Op::Mod;
+            case BinOp::Add:
+                return Op::Add;
+            case BinOp::Sub:
+                return Op::Sub;
+            case BinOp::Mul:
+                return Op::Mul;
+            case BinOp::Div:
+                return Op::Div;
+            case BinOp::FloorDiv:
+                return Op::FloorDiv;
+            default:
+                return Op::Mod;
         }
     }
     static Op with_const(BinOp op) {
         switch (op) {
-            case BinOp::Add: return Op::AddC;
-            case BinOp::Sub: return Op::SubC;
-            case BinOp::Mul: return Op::MulC;
-            case BinOp::Div: return Op::DivC;
-            case BinOp::FloorDiv: return Op::FloorDivC;
-            default: return Op::ModC;
+            case BinOp::Add:
+                return Op::AddC;
+            case BinOp::Sub:
+                return Op::SubC;
+            case BinOp::Mul:
+                return Op::MulC;
+            case BinOp::Div:
+                return Op::DivC;
+            case BinOp::FloorDiv:
+                return Op::FloorDivC;
+            default:
+                return Op::ModC;
         }
     }
     static std::optional<Op> with_x(BinOp op) {
         switch (op) {
-            case BinOp::Add: return Op::AddX;
-            case BinOp::Sub: return Op::SubX;
-            case BinOp::Mul: return Op::MulX;
-            case BinOp::Div: return Op::DivX;
-            default: return std::nullopt;
+            case BinOp::Add:
+                return Op::AddX;
+            case BinOp::Sub:
+                return Op::SubX;
+            case BinOp::Mul:
+                return Op::MulX;
+            case BinOp::Div:
+                return Op::DivX;
+            default:
+                return std::nullopt;
         }
     }
     // The constant is the left operand; + and * commute exactly in floating point.
     static std::optional<Op> with_const_left(BinOp op) {
         switch (op) {
-            case BinOp::Add: return Op::AddC;
-            case BinOp::Sub: return Op::RSubC;
-            case BinOp::Mul: return Op::MulC;
-            case BinOp::Div: return Op::RDivC;
-            case BinOp::FloorDiv: return Op::RFloorDivC;
-            default: return Op::RModC;
+            case BinOp::Add:
+                return Op::AddC;
+            case BinOp::Sub:
+                return Op::RSubC;
+            case BinOp::Mul:
+                return Op::MulC;
+            case BinOp::Div:
+                return Op::RDivC;
+            case BinOp::FloorDiv:
+                return Op::RFloorDivC;
+            default:
+                return Op::RModC;
         }
     }
     static std::optional<Op> with_x_left(BinOp op) {
         switch (op) {
-            case BinOp::Add: return Op::AddX;
-            case BinOp::Sub: return Op::RSubX;
-            case BinOp::Mul: return Op::MulX;
-            case BinOp::Div: return Op::RDivX;
-            default: return std::nullopt;
+            case BinOp::Add:
+                return Op::AddX;
+            case BinOp::Sub:
+                return Op::RSubX;
+            case BinOp::Mul:
+                return Op::MulX;
+            case BinOp::Div:
+                return Op::RDivX;
+            default:
+                return std::nullopt;
         }
     }
 
@@ -268,7 +307,8 @@ private:
             }
         }
         // Offsets are relative, so they stay right when the whole chain's code moves.
-        for (std::size_t at : jumps) code()[at].arg = static_cast<std::int32_t>(here() - at - 1);
+        for (std::size_t at : jumps)
+            code()[at].arg = static_cast<std::int32_t>(here() - at - 1);
         return fold({start, true, constant});
     }
 
@@ -284,8 +324,8 @@ private:
                 c.push_back(make(Op::Square));
             } else {
                 program_.plans.push_back(PowerPlan::make(e));
-                c.push_back(make(Op::PowC, 0.0, 0,
-                                 static_cast<std::int32_t>(program_.plans.size() - 1)));
+                c.push_back(
+                    make(Op::PowC, 0.0, 0, static_cast<std::int32_t>(program_.plans.size() - 1)));
             }
         } else {
             c.push_back(make(Op::Rpow));

@@ -19,45 +19,65 @@ constexpr std::size_t BLOCK = 256;
 
 inline bool compare(CmpKind kind, double a, double b) {
     switch (kind) {
-        case CmpKind::Lt: return a < b;
-        case CmpKind::Le: return a <= b;
-        case CmpKind::Gt: return a > b;
-        case CmpKind::Ge: return a >= b;
-        case CmpKind::Eq: return a == b;
-        case CmpKind::Ne: return a != b;
+        case CmpKind::Lt:
+            return a < b;
+        case CmpKind::Le:
+            return a <= b;
+        case CmpKind::Gt:
+            return a > b;
+        case CmpKind::Ge:
+            return a >= b;
+        case CmpKind::Eq:
+            return a == b;
+        case CmpKind::Ne:
+            return a != b;
     }
     return false;
 }
 
 template <CmpKind K>
 inline void compare_lanes(double* a, const double* b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) a[i] = compare(K, a[i], b[i]) ? 1.0 : 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = compare(K, a[i], b[i]) ? 1.0 : 0.0;
 }
 
 template <CmpKind K>
 inline void compare_lanes_c(double* a, double c, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) a[i] = compare(K, a[i], c) ? 1.0 : 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = compare(K, a[i], c) ? 1.0 : 0.0;
 }
 
 void compare_dispatch(CmpKind kind, double* a, const double* b, std::size_t n) {
     switch (kind) {
-        case CmpKind::Lt: return compare_lanes<CmpKind::Lt>(a, b, n);
-        case CmpKind::Le: return compare_lanes<CmpKind::Le>(a, b, n);
-        case CmpKind::Gt: return compare_lanes<CmpKind::Gt>(a, b, n);
-        case CmpKind::Ge: return compare_lanes<CmpKind::Ge>(a, b, n);
-        case CmpKind::Eq: return compare_lanes<CmpKind::Eq>(a, b, n);
-        case CmpKind::Ne: return compare_lanes<CmpKind::Ne>(a, b, n);
+        case CmpKind::Lt:
+            return compare_lanes<CmpKind::Lt>(a, b, n);
+        case CmpKind::Le:
+            return compare_lanes<CmpKind::Le>(a, b, n);
+        case CmpKind::Gt:
+            return compare_lanes<CmpKind::Gt>(a, b, n);
+        case CmpKind::Ge:
+            return compare_lanes<CmpKind::Ge>(a, b, n);
+        case CmpKind::Eq:
+            return compare_lanes<CmpKind::Eq>(a, b, n);
+        case CmpKind::Ne:
+            return compare_lanes<CmpKind::Ne>(a, b, n);
     }
 }
 
 void compare_dispatch_c(CmpKind kind, double* a, double c, std::size_t n) {
     switch (kind) {
-        case CmpKind::Lt: return compare_lanes_c<CmpKind::Lt>(a, c, n);
-        case CmpKind::Le: return compare_lanes_c<CmpKind::Le>(a, c, n);
-        case CmpKind::Gt: return compare_lanes_c<CmpKind::Gt>(a, c, n);
-        case CmpKind::Ge: return compare_lanes_c<CmpKind::Ge>(a, c, n);
-        case CmpKind::Eq: return compare_lanes_c<CmpKind::Eq>(a, c, n);
-        case CmpKind::Ne: return compare_lanes_c<CmpKind::Ne>(a, c, n);
+        case CmpKind::Lt:
+            return compare_lanes_c<CmpKind::Lt>(a, c, n);
+        case CmpKind::Le:
+            return compare_lanes_c<CmpKind::Le>(a, c, n);
+        case CmpKind::Gt:
+            return compare_lanes_c<CmpKind::Gt>(a, c, n);
+        case CmpKind::Ge:
+            return compare_lanes_c<CmpKind::Ge>(a, c, n);
+        case CmpKind::Eq:
+            return compare_lanes_c<CmpKind::Eq>(a, c, n);
+        case CmpKind::Ne:
+            return compare_lanes_c<CmpKind::Ne>(a, c, n);
     }
 }
 
@@ -81,21 +101,21 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
     };
 #define QUADRIX_LANES for (std::size_t i = 0; i < n; ++i)
 // Inside a lane loop: the point i fails.
-#define QUADRIX_FAIL_LANE(fault)     \
-    do {                             \
-        if constexpr (scalar) {      \
-            faults[0] = (fault);     \
-            return nullptr;          \
-        } else {                     \
-            mark(i, (fault));        \
-        }                            \
+#define QUADRIX_FAIL_LANE(fault) \
+    do {                         \
+        if constexpr (scalar) {  \
+            faults[0] = (fault); \
+            return nullptr;      \
+        } else {                 \
+            mark(i, (fault));    \
+        }                        \
     } while (0)
 // Outside a lane loop: every point for which cond holds fails.
-#define QUADRIX_FAIL_WHERE(cond, fault) \
-    do {                                \
-        QUADRIX_LANES {                 \
+#define QUADRIX_FAIL_WHERE(cond, fault)         \
+    do {                                        \
+        QUADRIX_LANES {                         \
             if (cond) QUADRIX_FAIL_LANE(fault); \
-        }                               \
+        }                                       \
     } while (0)
 
     const Fault div_zero = fault_of(FaultCode::DivisionByZero);
@@ -266,19 +286,22 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
                 switch (fn) {
                     case Fn::Sin:
                         QUADRIX_LANES {
-                            if (std::isinf(top[i])) [[unlikely]] QUADRIX_FAIL_LANE(domain);
+                            if (std::isinf(top[i])) [[unlikely]]
+                                QUADRIX_FAIL_LANE(domain);
                             top[i] = std::sin(top[i]);
                         }
                         break;
                     case Fn::Cos:
                         QUADRIX_LANES {
-                            if (std::isinf(top[i])) [[unlikely]] QUADRIX_FAIL_LANE(domain);
+                            if (std::isinf(top[i])) [[unlikely]]
+                                QUADRIX_FAIL_LANE(domain);
                             top[i] = std::cos(top[i]);
                         }
                         break;
                     case Fn::Sqrt:
                         QUADRIX_LANES {
-                            if (top[i] < 0.0) [[unlikely]] QUADRIX_FAIL_LANE(domain);
+                            if (top[i] < 0.0) [[unlikely]]
+                                QUADRIX_FAIL_LANE(domain);
                             top[i] = std::sqrt(top[i]);
                         }
                         break;
@@ -289,7 +312,8 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
                         QUADRIX_LANES {
                             Fault f;
                             top[i] = apply_unary(fn, top[i], f);
-                            if (f) [[unlikely]] QUADRIX_FAIL_LANE(f);
+                            if (f) [[unlikely]]
+                                QUADRIX_FAIL_LANE(f);
                         }
                         break;
                 }
@@ -299,7 +323,8 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
                 QUADRIX_LANES {
                     Fault f;
                     a[i] = apply_log_base(a[i], top[i], f);
-                    if (f) [[unlikely]] QUADRIX_FAIL_LANE(f);
+                    if (f) [[unlikely]]
+                        QUADRIX_FAIL_LANE(f);
                 }
                 top = a;
                 break;
@@ -307,7 +332,8 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
                 QUADRIX_LANES {
                     Fault f;
                     a[i] = rpow_eval(a[i], top[i], f);
-                    if (f) [[unlikely]] QUADRIX_FAIL_LANE(f);
+                    if (f) [[unlikely]]
+                        QUADRIX_FAIL_LANE(f);
                 }
                 top = a;
                 break;
@@ -316,7 +342,8 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
                 QUADRIX_LANES {
                     Fault f;
                     top[i] = rpow_eval(top[i], plan, f);
-                    if (f) [[unlikely]] QUADRIX_FAIL_LANE(f);
+                    if (f) [[unlikely]]
+                        QUADRIX_FAIL_LANE(f);
                 }
                 break;
             }
@@ -351,11 +378,21 @@ std::size_t stack_depth(const std::vector<Instr>& code, std::size_t begin, std::
     std::ptrdiff_t depth = 0, deepest = 1;
     for (std::size_t pc = begin; pc < end; ++pc) {
         switch (code[pc].op) {
-            case Op::Const: case Op::X: case Op::XMulC:
+            case Op::Const:
+            case Op::X:
+            case Op::XMulC:
                 ++depth;
                 break;
-            case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::FloorDiv:
-            case Op::Mod: case Op::Cmp: case Op::CmpJump: case Op::LogBase: case Op::Rpow:
+            case Op::Add:
+            case Op::Sub:
+            case Op::Mul:
+            case Op::Div:
+            case Op::FloorDiv:
+            case Op::Mod:
+            case Op::Cmp:
+            case Op::CmpJump:
+            case Op::LogBase:
+            case Op::Rpow:
                 --depth;
                 break;
             default:
@@ -398,19 +435,22 @@ double CurveFunction::operator()(double x) const {
     return r.value;
 }
 
-void CurveFunction::eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept {
+void CurveFunction::eval_many(std::span<const double> xs,
+                              std::span<Evaluation> out) const noexcept {
     const Program& prog = *program_;
     const std::size_t count = std::min(xs.size(), out.size());
     if (prog.has_jumps) {
         // Comparison chains skip their later operands point by point.
-        for (std::size_t i = 0; i < count; ++i) out[i] = eval(xs[i]);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = eval(xs[i]);
         return;
     }
     std::vector<double> stack(prog.max_depth * BLOCK);
     Fault faults[BLOCK];
     for (std::size_t start = 0; start < count; start += BLOCK) {
         const std::size_t n = std::min(BLOCK, count - start);
-        for (std::size_t i = 0; i < n; ++i) faults[i] = Fault{};
+        for (std::size_t i = 0; i < n; ++i)
+            faults[i] = Fault{};
         const double* top =
             run<0>(prog, 0, prog.code.size(), xs.data() + start, n, stack.data(), faults);
         for (std::size_t i = 0; i < n; ++i) {

@@ -15,7 +15,7 @@ struct Program;
 /// program); a call never parses or checks names again and touches no shared mutable state,
 /// so one CurveFunction may be evaluated from anywhere, any number of times.
 class CurveFunction {
-public:
+  public:
     CurveFunction(std::shared_ptr<const Program> program, std::string text);
 
     /// The value at x, which may be infinite or NaN; throws EvaluationError on a failure.
@@ -33,7 +33,7 @@ public:
     /// The normalized text the function was compiled from.
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::shared_ptr<const Program> program_;
     std::string text_;
 };

@@ -9,22 +9,33 @@ namespace {
 std::string domain_message(Fn fn) {
     const std::string name(fn_name(fn));
     switch (fn) {
-        case Fn::Sin: case Fn::Cos: case Fn::Tan: case Fn::Sec: case Fn::Csc: case Fn::Cot:
+        case Fn::Sin:
+        case Fn::Cos:
+        case Fn::Tan:
+        case Fn::Sec:
+        case Fn::Csc:
+        case Fn::Cot:
         case Fn::Sinc:
             return name + " of an infinite number";
-        case Fn::Asin: case Fn::Acos:
+        case Fn::Asin:
+        case Fn::Acos:
             return name + " of a number outside [-1, 1]";
         case Fn::Sqrt:
             return "sqrt of a negative number";
-        case Fn::Floor: case Fn::Ceil:
+        case Fn::Floor:
+        case Fn::Ceil:
             return name + " of an infinite or NaN number";
-        case Fn::Ln: case Fn::Log: case Fn::Log10: case Fn::Log2:
+        case Fn::Ln:
+        case Fn::Log:
+        case Fn::Log10:
+        case Fn::Log2:
             return name + " of zero or a negative number";
         case Fn::Acosh:
             return "acosh of a number below 1";
         case Fn::Atanh:
             return "atanh of a number outside (-1, 1)";
-        case Fn::Acsc: case Fn::Asec:
+        case Fn::Acsc:
+        case Fn::Asec:
             return name + " of a number inside (-1, 1)";
         default:
             return name + " of a number outside its domain";
@@ -45,22 +56,28 @@ std::string arity_message(Fn fn, unsigned given) {
 std::string fault_message(Fault fault) {
     const Fn fn = static_cast<Fn>(fault.fn);
     switch (fault.code) {
-        case FaultCode::None: return "no failure";
-        case FaultCode::DivisionByZero: return "division by zero";
-        case FaultCode::Domain: return domain_message(fn);
+        case FaultCode::None:
+            return "no failure";
+        case FaultCode::DivisionByZero:
+            return "division by zero";
+        case FaultCode::Domain:
+            return domain_message(fn);
         case FaultCode::Range:
             return fn == Fn::Rpow ? "result of a power too large"
                                   : "result of " + std::string(fn_name(fn)) + " too large";
-        case FaultCode::ZeroNegativePower: return "zero raised to a negative power";
+        case FaultCode::ZeroNegativePower:
+            return "zero raised to a negative power";
         case FaultCode::BadPowerExponent:
             return "negative or NaN number raised to an infinite or NaN power";
-        case FaultCode::Arity: return arity_message(fn, fault.aux);
+        case FaultCode::Arity:
+            return arity_message(fn, fault.aux);
         case FaultCode::FunctionAsValue:
             return std::string(fn_name(fn)) + " is a function, not a value";
         case FaultCode::NotCallable:
             return fault.aux == 0 ? std::string(fn_name(fn)) + " is not a function"
                                   : "the variable is not a function";
-        case FaultCode::NumberTooLarge: return "number too large for a double";
+        case FaultCode::NumberTooLarge:
+            return "number too large for a double";
     }
     return "evaluation failed";
 }

@@ -37,7 +37,7 @@ std::string fault_message(Fault fault);
 /// The one failure type of the expression language: a syntax error, an unknown name or a
 /// failed evaluation. Carries what failed so callers can tell the cases apart.
 class EvaluationError : public std::runtime_error {
-public:
+  public:
     enum class Kind { Syntax, UnknownName, Evaluation };
 
     /// A syntax error; `position` is 1-based, in characters of the normalized text.
@@ -54,8 +54,9 @@ public:
     /// The evaluation failure, or a Fault with code None.
     Fault fault() const { return fault_; }
 
-private:
-    EvaluationError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  private:
+    EvaluationError(Kind kind, const std::string& message)
+        : std::runtime_error(message), kind_(kind) {}
 
     Kind kind_;
     std::size_t position_ = 0;

@@ -6,23 +6,23 @@
 namespace quadrix {
 
 const std::array<SafeEntry, SAFE_SIZE> SAFE = {{
-    {"sin", Fn::Sin, false, 1, 1},       {"cos", Fn::Cos, false, 1, 1},
-    {"tan", Fn::Tan, false, 1, 1},       {"asin", Fn::Asin, false, 1, 1},
-    {"acos", Fn::Acos, false, 1, 1},     {"atan", Fn::Atan, false, 1, 1},
-    {"sinh", Fn::Sinh, false, 1, 1},     {"cosh", Fn::Cosh, false, 1, 1},
-    {"tanh", Fn::Tanh, false, 1, 1},     {"sqrt", Fn::Sqrt, false, 1, 1},
-    {"exp", Fn::Exp, false, 1, 1},       {"floor", Fn::Floor, false, 1, 1},
-    {"ceil", Fn::Ceil, false, 1, 1},     {"pi", Fn::Pi, true, 0, 0},
-    {"e", Fn::E, true, 0, 0},            {"abs", Fn::Abs, false, 1, 1},
-    {"ln", Fn::Ln, false, 1, 2},         {"log", Fn::Log, false, 1, 2},
-    {"log10", Fn::Log10, false, 1, 1},   {"log2", Fn::Log2, false, 1, 1},
-    {"sec", Fn::Sec, false, 1, 1},       {"csc", Fn::Csc, false, 1, 1},
-    {"cot", Fn::Cot, false, 1, 1},       {"acot", Fn::Acot, false, 1, 1},
-    {"coth", Fn::Coth, false, 1, 1},     {"sinc", Fn::Sinc, false, 1, 1},
-    {"asinh", Fn::Asinh, false, 1, 1},   {"acosh", Fn::Acosh, false, 1, 1},
-    {"atanh", Fn::Atanh, false, 1, 1},   {"sech", Fn::Sech, false, 1, 1},
-    {"csch", Fn::Csch, false, 1, 1},     {"cbrt", Fn::Cbrt, false, 1, 1},
-    {"sign", Fn::Sign, false, 1, 1},     {"acsc", Fn::Acsc, false, 1, 1},
+    {"sin", Fn::Sin, false, 1, 1},     {"cos", Fn::Cos, false, 1, 1},
+    {"tan", Fn::Tan, false, 1, 1},     {"asin", Fn::Asin, false, 1, 1},
+    {"acos", Fn::Acos, false, 1, 1},   {"atan", Fn::Atan, false, 1, 1},
+    {"sinh", Fn::Sinh, false, 1, 1},   {"cosh", Fn::Cosh, false, 1, 1},
+    {"tanh", Fn::Tanh, false, 1, 1},   {"sqrt", Fn::Sqrt, false, 1, 1},
+    {"exp", Fn::Exp, false, 1, 1},     {"floor", Fn::Floor, false, 1, 1},
+    {"ceil", Fn::Ceil, false, 1, 1},   {"pi", Fn::Pi, true, 0, 0},
+    {"e", Fn::E, true, 0, 0},          {"abs", Fn::Abs, false, 1, 1},
+    {"ln", Fn::Ln, false, 1, 2},       {"log", Fn::Log, false, 1, 2},
+    {"log10", Fn::Log10, false, 1, 1}, {"log2", Fn::Log2, false, 1, 1},
+    {"sec", Fn::Sec, false, 1, 1},     {"csc", Fn::Csc, false, 1, 1},
+    {"cot", Fn::Cot, false, 1, 1},     {"acot", Fn::Acot, false, 1, 1},
+    {"coth", Fn::Coth, false, 1, 1},   {"sinc", Fn::Sinc, false, 1, 1},
+    {"asinh", Fn::Asinh, false, 1, 1}, {"acosh", Fn::Acosh, false, 1, 1},
+    {"atanh", Fn::Atanh, false, 1, 1}, {"sech", Fn::Sech, false, 1, 1},
+    {"csch", Fn::Csch, false, 1, 1},   {"cbrt", Fn::Cbrt, false, 1, 1},
+    {"sign", Fn::Sign, false, 1, 1},   {"acsc", Fn::Acsc, false, 1, 1},
     {"asec", Fn::Asec, false, 1, 1},
 }};
 
@@ -52,7 +52,9 @@ double fail(Fault& fault, FaultCode code, Fn fn) {
 }
 
 // A finite argument whose result left the double range.
-bool overflowed(double result, double x) { return std::isinf(result) && std::isfinite(x); }
+bool overflowed(double result, double x) {
+    return std::isinf(result) && std::isfinite(x);
+}
 
 }  // namespace
 

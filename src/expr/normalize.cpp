@@ -83,8 +83,9 @@ bool variable_at(std::string_view text, std::size_t pos, std::string_view var) {
 }
 
 std::size_t skip_digits(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && is_digit(text[pos]))
+    while (pos < text.size() && is_digit(text[pos])) {
         ++pos;
+    }
     return pos;
 }
 
@@ -167,8 +168,9 @@ std::size_t white_space_length(std::string_view text, std::size_t pos) {
 
 std::string_view strip_white_space(std::string_view text) {
     std::size_t length = 0;
-    while ((length = white_space_length(text, 0)) > 0)
+    while ((length = white_space_length(text, 0)) > 0) {
         text.remove_prefix(length);
+    }
     for (bool stripped = true; stripped;) {
         stripped = false;
         for (std::size_t k = 1; k <= 3 && k <= text.size(); ++k) {
@@ -199,6 +201,7 @@ void rewrite_signs_spaces_and_brackets(std::string_view text, std::string& out) 
             case '[':
             case ']':
             case MINUS_SIGN.front():
+            // The division sign shares this lead byte.
             case TIMES_SIGN.front():
                 return true;
             default:
@@ -504,11 +507,11 @@ void star_before_unknown_calls(std::string_view text, std::string& out) {
     out.clear();
     std::size_t copied = 0;
     for (std::size_t open = text.find('('); open != NOT_FOUND; open = text.find('(', open + 1)) {
-        // The word before this "(" ends where the one before the previous "(" cannot reach,
-        // so these backward walks cover the text at most once.
+        // Words hold no "(", so the walks back from successive parentheses never overlap.
         std::size_t start = open;
-        while (start > 0 && is_word_char(text[start - 1]))
+        while (start > 0 && is_word_char(text[start - 1])) {
             --start;
+        }
         if (start == open || !is_letter(text[start]) ||
             is_function_name(text.substr(start, open - start))) {
             continue;

@@ -10,12 +10,34 @@ namespace quadrix {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
 
 enum class Tok : unsigned char {
-    End, Number, Name, LParen, RParen, Comma, Plus, Minus, Star, Slash, SlashSlash, Percent,
-    StarStar, Lt, Le, Gt, Ge, EqEq, Ne, Bad,
+    End,
+    Number,
+    Name,
+    LParen,
+    RParen,
+    Comma,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    SlashSlash,
+    Percent,
+    StarStar,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    EqEq,
+    Ne,
+    Bad,
 };
 
 struct Token {
@@ -32,7 +54,7 @@ struct Token {
 //   power      := primary [ "**" unary ]
 //   primary    := numeral | name [ "(" [ expression { "," expression } ] ")" ] | "(" expression ")"
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : text_(text) { advance(); }
 
     Syntax run() {
@@ -42,7 +64,7 @@ public:
         return std::move(syntax_);
     }
 
-private:
+  private:
     // expression := sum { comparison sum }
     int expression() {
         const Guard guard(*this);
@@ -120,15 +142,18 @@ private:
     // primary := numeral | name [ "(" args ")" ] | "(" expression ")"
     int primary() {
         switch (tok_.kind) {
-            case Tok::Number: return numeral();
-            case Tok::Name: return name();
+            case Tok::Number:
+                return numeral();
+            case Tok::Name:
+                return name();
             case Tok::LParen: {
                 advance();
                 const int inner = expression();
                 expect(Tok::RParen);
                 return inner;
             }
-            default: unexpected();
+            default:
+                unexpected();
         }
     }
 
@@ -200,9 +225,11 @@ private:
 
     [[noreturn]] void unexpected() const {
         const std::size_t pos = position(tok_.offset);
-        if (tok_.kind == Tok::End) throw EvaluationError::syntax(pos, "unexpected end of expression");
+        if (tok_.kind == Tok::End)
+            throw EvaluationError::syntax(pos, "unexpected end of expression");
         if (tok_.kind == Tok::Bad) {
-            throw EvaluationError::syntax(pos, "unexpected character " + describe_char(tok_.offset));
+            throw EvaluationError::syntax(pos,
+                                          "unexpected character " + describe_char(tok_.offset));
         }
         std::string shown(text_.substr(tok_.offset, tok_.length));
         if (shown.size() > 24) shown = shown.substr(0, 20) + "...";
@@ -255,17 +282,20 @@ private:
         const char c = text_[i];
         if (is_digit(c) || (c == '.' && i + 1 < n && is_digit(text_[i + 1]))) {
             std::size_t j = i;
-            while (j < n && is_digit(text_[j])) ++j;
+            while (j < n && is_digit(text_[j]))
+                ++j;
             if (j < n && text_[j] == '.') {
                 ++j;
-                while (j < n && is_digit(text_[j])) ++j;
+                while (j < n && is_digit(text_[j]))
+                    ++j;
             }
             tok_ = Token{Tok::Number, i, j - i};
             return;
         }
         if (is_letter(c)) {
             std::size_t j = i + 1;
-            while (j < n && (is_letter(text_[j]) || is_digit(text_[j]))) ++j;
+            while (j < n && (is_letter(text_[j]) || is_digit(text_[j])))
+                ++j;
             tok_ = Token{Tok::Name, i, j - i};
             return;
         }
@@ -273,23 +303,34 @@ private:
         auto two = [&](Tok kind) { tok_ = Token{kind, i, 2}; };
         auto one = [&](Tok kind) { tok_ = Token{kind, i, 1}; };
         switch (c) {
-            case '(': return one(Tok::LParen);
-            case ')': return one(Tok::RParen);
-            case ',': return one(Tok::Comma);
-            case '+': return one(Tok::Plus);
-            case '-': return one(Tok::Minus);
-            case '%': return one(Tok::Percent);
-            case '*': return next == '*' ? two(Tok::StarStar) : one(Tok::Star);
-            case '/': return next == '/' ? two(Tok::SlashSlash) : one(Tok::Slash);
-            case '<': return next == '=' ? two(Tok::Le) : one(Tok::Lt);
-            case '>': return next == '=' ? two(Tok::Ge) : one(Tok::Gt);
+            case '(':
+                return one(Tok::LParen);
+            case ')':
+                return one(Tok::RParen);
+            case ',':
+                return one(Tok::Comma);
+            case '+':
+                return one(Tok::Plus);
+            case '-':
+                return one(Tok::Minus);
+            case '%':
+                return one(Tok::Percent);
+            case '*':
+                return next == '*' ? two(Tok::StarStar) : one(Tok::Star);
+            case '/':
+                return next == '/' ? two(Tok::SlashSlash) : one(Tok::Slash);
+            case '<':
+                return next == '=' ? two(Tok::Le) : one(Tok::Lt);
+            case '>':
+                return next == '=' ? two(Tok::Ge) : one(Tok::Gt);
             case '=':
                 if (next == '=') return two(Tok::EqEq);
                 break;
             case '!':
                 if (next == '=') return two(Tok::Ne);
                 break;
-            default: break;
+            default:
+                break;
         }
         tok_ = Token{Tok::Bad, i, 1};
     }
@@ -300,12 +341,18 @@ private:
     }
     static BinOp comparison_op(Tok t) {
         switch (t) {
-            case Tok::Lt: return BinOp::Lt;
-            case Tok::Le: return BinOp::Le;
-            case Tok::Gt: return BinOp::Gt;
-            case Tok::Ge: return BinOp::Ge;
-            case Tok::EqEq: return BinOp::Eq;
-            default: return BinOp::Ne;
+            case Tok::Lt:
+                return BinOp::Lt;
+            case Tok::Le:
+                return BinOp::Le;
+            case Tok::Gt:
+                return BinOp::Gt;
+            case Tok::Ge:
+                return BinOp::Ge;
+            case Tok::EqEq:
+                return BinOp::Eq;
+            default:
+                return BinOp::Ne;
         }
     }
     static bool is_product_op(Tok t) {
@@ -313,10 +360,14 @@ private:
     }
     static BinOp product_op(Tok t) {
         switch (t) {
-            case Tok::Star: return BinOp::Mul;
-            case Tok::Slash: return BinOp::Div;
-            case Tok::SlashSlash: return BinOp::FloorDiv;
-            default: return BinOp::Mod;
+            case Tok::Star:
+                return BinOp::Mul;
+            case Tok::Slash:
+                return BinOp::Div;
+            case Tok::SlashSlash:
+                return BinOp::FloorDiv;
+            default:
+                return BinOp::Mod;
         }
     }
 
@@ -328,6 +379,8 @@ private:
 
 }  // namespace
 
-Syntax parse_expression(std::string_view text) { return Parser(text).run(); }
+Syntax parse_expression(std::string_view text) {
+    return Parser(text).run();
+}
 
 }  // namespace quadrix

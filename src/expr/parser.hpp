@@ -25,12 +25,12 @@ enum class NodeKind : unsigned char {
 /// precedence level are kept flat so the tree's depth follows the nesting, not the length.
 struct Node {
     NodeKind kind = NodeKind::Number;
-    double value = 0.0;        ///< Number: its value
-    bool whole = false;        ///< Number: written without a point
-    bool too_large = false;    ///< Number: a whole numeral beyond the double range
-    std::string name;          ///< Name and Call
+    double value = 0.0;      ///< Number: its value
+    bool whole = false;      ///< Number: written without a point
+    bool too_large = false;  ///< Number: a whole numeral beyond the double range
+    std::string name;        ///< Name and Call
     std::vector<int> kids;
-    std::vector<BinOp> ops;    ///< chains: ops[i] joins kids[i] and kids[i + 1]
+    std::vector<BinOp> ops;  ///< chains: ops[i] joins kids[i] and kids[i + 1]
 };
 
 struct NameUse {

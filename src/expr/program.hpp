@@ -13,27 +13,44 @@ namespace quadrix {
 /// instruction, "X" variants from the variable, "R" variants swap the operands (the constant
 /// or the variable is on the left); they save the push that would otherwise precede them.
 enum class Op : std::uint8_t {
-    Const,      ///< push value
-    X,          ///< push the variable
-    XMulC,      ///< push x * value
+    Const,  ///< push value
+    X,      ///< push the variable
+    XMulC,  ///< push x * value
     Neg,
-    ZeroFix,    ///< whole numbers have no negative zero: -0 becomes +0
-    Add, Sub, Mul, Div, FloorDiv, Mod,
-    AddC, SubC, MulC, DivC, FloorDivC, ModC,
-    RSubC, RDivC, RFloorDivC, RModC,
-    AddX, SubX, MulX, DivX,
-    RSubX, RDivX,
-    MulAddC,    ///< top = top * value + value2 (two roundings, exactly as written)
-    Cmp,        ///< pop b, a; push (a cmp b) as 1 or 0; aux = comparison
-    CmpC,       ///< top = (top cmp value)
-    CmpJump,    ///< chain step: pop b, a; if !(a cmp b) push 0 and skip `arg` instructions,
-                ///< else push b
-    Call1,      ///< top = fn(top); aux = function
-    LogBase,    ///< pop base, x; push log(x) / log(base)
-    Rpow,       ///< pop e, b; push b ** e
-    PowC,       ///< top = top ** plans[arg]
-    Square,     ///< top = top ** 2
-    Fail,       ///< fail with the fault (aux = code, arg = fn | given << 8)
+    ZeroFix,  ///< whole numbers have no negative zero: -0 becomes +0
+    Add,
+    Sub,
+    Mul,
+    Div,
+    FloorDiv,
+    Mod,
+    AddC,
+    SubC,
+    MulC,
+    DivC,
+    FloorDivC,
+    ModC,
+    RSubC,
+    RDivC,
+    RFloorDivC,
+    RModC,
+    AddX,
+    SubX,
+    MulX,
+    DivX,
+    RSubX,
+    RDivX,
+    MulAddC,  ///< top = top * value + value2 (two roundings, exactly as written)
+    Cmp,      ///< pop b, a; push (a cmp b) as 1 or 0; aux = comparison
+    CmpC,     ///< top = (top cmp value)
+    CmpJump,  ///< chain step: pop b, a; if !(a cmp b) push 0 and skip `arg` instructions,
+              ///< else push b
+    Call1,    ///< top = fn(top); aux = function
+    LogBase,  ///< pop base, x; push log(x) / log(base)
+    Rpow,     ///< pop e, b; push b ** e
+    PowC,     ///< top = top ** plans[arg]
+    Square,   ///< top = top ** 2
+    Fail,     ///< fail with the fault (aux = code, arg = fn | given << 8)
 };
 
 enum class CmpKind : std::uint8_t { Lt, Le, Gt, Ge, Eq, Ne };

@@ -27,7 +27,9 @@ double ordinary_power(double base, double exponent, Fault& fault) {
     return r;
 }
 
-Wide abs_diff(Wide a, Wide b) { return a > b ? a - b : b - a; }
+Wide abs_diff(Wide a, Wide b) {
+    return a > b ? a - b : b - a;
+}
 
 }  // namespace
 

@@ -7,7 +7,7 @@ using quadrix::Quadrix;
 class QuadrixStartupTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void starts_with_the_documented_state() {
         Quadrix window;
         const quadrix::AppState& s = window.state();

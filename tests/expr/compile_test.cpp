@@ -14,6 +14,12 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double PI = 3.141592653589793;
 
+// The library's result, not the compiler's correctly rounded constant folding of it.
+double at_run_time(double (*fn)(double), double x) {
+    double (*volatile call)(double) = fn;
+    return call(x);
+}
+
 // Evaluates at x and checks the value bit for bit (NaN matches NaN, -0 differs from +0).
 void expect_value(const std::string& text, double x, double expected) {
     SCOPED_TRACE(text + " at x = " + std::to_string(x));
@@ -51,14 +57,14 @@ struct ValueRow {
 
 TEST(Evaluate, FunctionValues) {
     const ValueRow rows[] = {
-        {"sin(x)", 1, std::sin(1.0)},
-        {"cos(x)", 1, std::cos(1.0)},
-        {"tan(x)", 1, std::tan(1.0)},
+        {"sin(x)", 1, at_run_time(std::sin, 1.0)},
+        {"cos(x)", 1, at_run_time(std::cos, 1.0)},
+        {"tan(x)", 1, at_run_time(std::tan, 1.0)},
         {"asin(x)", 1, PI / 2},
         {"acos(x)", -1, PI},
         {"atan(x)", INF, PI / 2},
         {"sinh(x)", -INF, -INF},
-        {"cosh(x)", 2, std::cosh(2.0)},
+        {"cosh(x)", 2, at_run_time(std::cosh, 2.0)},
         {"tanh(x)", 1e6, 1},
         {"sqrt(x)", -0.0, -0.0},
         {"sqrt(x)", NaN, NaN},
@@ -77,16 +83,16 @@ TEST(Evaluate, FunctionValues) {
         {"log10(x)", 1000, 3},
         {"log2(x)", 8, 3},
         {"sec(x)", 0, 1},
-        {"csc(x)", 1, 1 / std::sin(1.0)},
-        {"cot(x)", 1, 1 / std::tan(1.0)},
+        {"csc(x)", 1, 1 / at_run_time(std::sin, 1.0)},
+        {"cot(x)", 1, 1 / at_run_time(std::tan, 1.0)},
         {"acot(x)", 0, PI / 2},
         {"acot(x)", -1, 3 * PI / 4},
-        {"coth(x)", 1, 1 / std::tanh(1.0)},
+        {"coth(x)", 1, 1 / at_run_time(std::tanh, 1.0)},
         {"sinc(x)", 0, 1},
-        {"sinc(x)", 2, std::sin(2.0) / 2},
-        {"asinh(x)", 1, std::asinh(1.0)},
+        {"sinc(x)", 2, at_run_time(std::sin, 2.0) / 2},
+        {"asinh(x)", 1, at_run_time(std::asinh, 1.0)},
         {"acosh(x)", 1, 0},
-        {"atanh(x)", 0.5, std::atanh(0.5)},
+        {"atanh(x)", 0.5, at_run_time(std::atanh, 0.5)},
         {"sech(x)", INF, 0},
         {"csch(x)", -INF, -0.0},
         {"cbrt(x)", 27, 3},
@@ -96,12 +102,13 @@ TEST(Evaluate, FunctionValues) {
         {"sign(x)", -0.0, 0},
         {"sign(x)", NaN, 0},
         {"sign(x)", -7, -1},
-        {"acsc(x)", 2, std::asin(0.5)},
-        {"asec(x)", -2, std::acos(-0.5)},
+        {"acsc(x)", 2, at_run_time(std::asin, 0.5)},
+        {"asec(x)", -2, at_run_time(std::acos, -0.5)},
         {"acsc(x)", INF, 0},
         {"sin(x)", NaN, NaN},
     };
-    for (const ValueRow& row : rows) expect_value(row.text, row.x, row.expected);
+    for (const ValueRow& row : rows)
+        expect_value(row.text, row.x, row.expected);
 }
 
 struct FailureRow {
@@ -146,7 +153,8 @@ TEST(Evaluate, FunctionFailures) {
         {"sin^2(x)", 1, "sin is a function, not a value"},
         {"log(1,2,3)", 1, "log takes 1 or 2 arguments, not 3"},
     };
-    for (const FailureRow& row : rows) expect_failure(row.text, row.x, row.message);
+    for (const FailureRow& row : rows)
+        expect_failure(row.text, row.x, row.message);
 }
 
 TEST(Evaluate, Operators) {
@@ -164,7 +172,7 @@ TEST(Evaluate, Operators) {
         {"-0", 0, 0.0},
         {"0*-1", 0, 0.0},
         {"0.0*-1", 0, -0.0},
-        {"(x>0)*x", -2, 0},
+        {"(x>0)*x", -2, -0.0},  // the comparison's 0 is whole, but x is not: 0 * -2.0
         {"(x>0)*x", 3, 3},
         {"0<x<1", 0.5, 1},
         {"0<x<1", 1.5, 0},
@@ -197,7 +205,8 @@ TEST(Evaluate, Operators) {
         {"x*2*3", 1, 6},
         {"100000000000000000000", 0, 1e20},
     };
-    for (const ValueRow& row : rows) expect_value(row.text, row.x, row.expected);
+    for (const ValueRow& row : rows)
+        expect_value(row.text, row.x, row.expected);
 }
 
 TEST(Evaluate, OperatorFailures) {
@@ -215,7 +224,8 @@ TEST(Evaluate, OperatorFailures) {
         {"(-8)^(x)", NaN, "negative or NaN number raised to an infinite or NaN power"},
         {std::string(400, '9'), 0, "number too large for a double"},
     };
-    for (const FailureRow& row : rows) expect_failure(row.text, row.x, row.message);
+    for (const FailureRow& row : rows)
+        expect_failure(row.text, row.x, row.message);
 }
 
 TEST(ParseNum, ReadsNumbersTypedAsExpressions) {
@@ -283,11 +293,13 @@ TEST(Compile, HostileInputEndsInAnErrorOrAValue) {
     EXPECT_THROW(compile_fn("2" + std::string(50000, '^') + "2"), EvaluationError);
 
     std::string long_sum = "x";
-    for (int i = 0; i < 100000; ++i) long_sum += "+1";  // about 200 KB, flat, no nesting
+    for (int i = 0; i < 100000; ++i)
+        long_sum += "+1";  // about 200 KB, flat, no nesting
     EXPECT_EQ(compile_fn(long_sum)(0.5), 100000.5);
 
     std::string megabyte;
-    while (megabyte.size() < (1u << 20)) megabyte += "xsinx+2(x)-";
+    while (megabyte.size() < (1u << 20))
+        megabyte += "xsinx+2(x)-";
     megabyte += "1";
     EXPECT_NO_THROW(compile_fn(megabyte).eval(1.0));
 
@@ -312,13 +324,34 @@ TEST(Compile, NestingWellWithinTheLimitCompiles) {
 // and their messages included.
 TEST(EvalMany, AgreesWithSinglePointEvaluation) {
     const char* texts[] = {
-        "x*sin(x)", "x^2+3x-2", "sqrt(abs(x))*exp(-x^2/8)", "(x>0)*x+sin(x)^3", "1/(1+25x^2)",
-        "1/x", "sqrt(x)", "ln(x)+log(x,2)", "x^(1/3)", "x^x", "x//0.5+x%0.7", "2/(x-1)",
-        "0<x<1", "-1<x<=1/x", "x^2", "exp(x^2)", "(x+1)*(x-1)/x", "tan(x)*sec(x)",
-        "floor(x)*ceil(x)-sign(x)", "2-x", "3/x", "x-2", "x/3", "sin(x,2)",
+        "x*sin(x)",
+        "x^2+3x-2",
+        "sqrt(abs(x))*exp(-x^2/8)",
+        "(x>0)*x+sin(x)^3",
+        "1/(1+25x^2)",
+        "1/x",
+        "sqrt(x)",
+        "ln(x)+log(x,2)",
+        "x^(1/3)",
+        "x^x",
+        "x//0.5+x%0.7",
+        "2/(x-1)",
+        "0<x<1",
+        "-1<x<=1/x",
+        "x^2",
+        "exp(x^2)",
+        "(x+1)*(x-1)/x",
+        "tan(x)*sec(x)",
+        "floor(x)*ceil(x)-sign(x)",
+        "2-x",
+        "3/x",
+        "x-2",
+        "x/3",
+        "sin(x,2)",
     };
     std::vector<double> xs;
-    for (int i = -700; i <= 700; ++i) xs.push_back(i / 100.0);
+    for (int i = -700; i <= 700; ++i)
+        xs.push_back(i / 100.0);
     xs.insert(xs.end(), {0.0, -0.0, INF, -INF, NaN, 1e200, -1e200, 30.0, 1e-310});
     std::vector<Evaluation> out(xs.size());
     for (const char* text : texts) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -22,8 +25,9 @@ std::ostream& operator<<(std::ostream& os, const Row& row) {
 std::string repeated(std::string_view piece, std::size_t times) {
     std::string text;
     text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
+    for (std::size_t i = 0; i < times; ++i) {
         text += piece;
+    }
     return text;
 }
 
@@ -107,11 +111,8 @@ INSTANTIATE_TEST_SUITE_P(CallsOfNonFunctions, NormalizeTest,
 
 // Non-ASCII bytes are neither letters nor digits and pass through; NUL is an ordinary byte.
 INSTANTIATE_TEST_SUITE_P(UnusualBytes, NormalizeTest,
-                         testing::Values(Row{"x\0sinx"sv, "x\0sin(x)"sv},
-                                         Row{"\xff\xfe"
-                                             "2x\xc3",
-                                             "\xff\xfe"
-                                             "2*x\xc3"},
+                         testing::Values(Row{"x\0sinx"sv, "x\0sin(x)"sv}, Row{"2x\xfe", "2*x\xfe"},
+                                         Row{"\xff(x)\xc3", "\xff(x)\xc3"},
                                          Row{"\u00E9x(1)", "\u00E9x*(1)"},
                                          Row{"2\u00E9x", "2\u00E9x"},
                                          Row{"x\xe2\x88", "x\xe2\x88"}));
@@ -142,8 +143,9 @@ TEST(ConvertWolframSyntax, RewritesNamesBeforeAnyTrimming) {
         {"ArcSinhx", "ArcSinhx"},
         {"Log Log2 Log10 Log1", "ln log2 log10 Log1"},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(convert_wolfram_syntax(row.typed), row.expected);
+    for (const auto& row : rows) {
+        EXPECT_EQ(convert_wolfram_syntax(row.typed), row.expected) << row.typed;
+    }
 }
 
 TEST(ProtectScientificNotation, WritesShortestPositionalDecimal) {
