@@ -1,5 +1,6 @@
 #include "expr/compiler.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,7 @@ class CodeGen {
         : syntax_(syntax), var_(var), var_is_whole_(var_is_whole) {}
 
     Program run() {
+        program_.code.reserve(syntax_.nodes.size() + 1);
         emit(syntax_.root);
         fuse();
         program_.max_depth = stack_depth(program_.code, 0, program_.code.size());
@@ -71,7 +73,7 @@ class CodeGen {
     std::size_t here() { return code().size(); }
 
     Emitted emit(int index) {
-        const Node& node = syntax_.nodes[static_cast<std::size_t>(index)];
+        const Node& node = syntax_.node(index);
         const std::size_t start = here();
         switch (node.kind) {
             case NodeKind::Number:
@@ -86,7 +88,7 @@ class CodeGen {
             case NodeKind::Call:
                 return emit_call(node, start);
             case NodeKind::Negate: {
-                const Emitted operand = emit(node.kids[0]);
+                const Emitted operand = emit(syntax_.kid(node, 0));
                 code().push_back(make(Op::Neg));
                 if (operand.whole) code().push_back(make(Op::ZeroFix));
                 return fold({start, operand.whole, operand.constant});
@@ -103,11 +105,11 @@ class CodeGen {
     }
 
     Emitted emit_name(const Node& node, std::size_t start) {
-        if (node.name == var_) {
+        if (syntax_.name(node) == var_) {
             code().push_back(make(Op::X));
             return {start, var_is_whole_, false};
         }
-        const auto fn = find_fn(node.name);
+        const auto fn = find_fn(syntax_.name(node));
         if (fn == Fn::Pi || fn == Fn::E) {
             code().push_back(make(Op::Const, fn == Fn::Pi ? PI : E));
             return {start, false, true};
@@ -120,16 +122,16 @@ class CodeGen {
     Emitted emit_call(const Node& node, std::size_t start) {
         bool constant = true;
         bool whole_arg = true;
-        for (int kid : node.kids) {
-            const Emitted arg = emit(kid);
+        for (std::size_t k = 0; k < node.kid_count; ++k) {
+            const Emitted arg = emit(syntax_.kid(node, k));
             constant = constant && arg.constant;
             whole_arg = whole_arg && arg.whole;
         }
-        const auto given = static_cast<std::uint16_t>(node.kids.size());
-        const auto fn = find_fn(node.name);
-        if (node.name == var_ || fn == Fn::Pi || fn == Fn::E || !fn) {
+        const auto given = static_cast<std::uint16_t>(node.kid_count);
+        const auto fn = find_fn(syntax_.name(node));
+        if (syntax_.name(node) == var_ || fn == Fn::Pi || fn == Fn::E || !fn) {
             Fault fault = fault_of(FaultCode::NotCallable, fn.value_or(Fn::Sin));
-            fault.aux = node.name == var_ ? 1 : 0;
+            fault.aux = syntax_.name(node) == var_ ? 1 : 0;
             code().push_back(fail_instr(fault));
             return {start, false, false};
         }
@@ -160,11 +162,11 @@ class CodeGen {
 
     // Binary operators of one precedence level, applied left to right.
     Emitted emit_chain(const Node& node, std::size_t start) {
-        Emitted left = emit(node.kids[0]);
-        for (std::size_t k = 0; k < node.ops.size(); ++k) {
-            const BinOp op = node.ops[k];
+        Emitted left = emit(syntax_.kid(node, 0));
+        for (std::size_t k = 1; k < node.kid_count; ++k) {
+            const BinOp op = syntax_.op(node, k);
             const std::size_t right_start = here();
-            const Emitted right = emit(node.kids[k + 1]);
+            const Emitted right = emit(syntax_.kid(node, k));
             const bool whole = left.whole && right.whole && op != BinOp::Div;
             emit_binary(op, start, right_start);
             if (whole && (op == BinOp::Mul || op == BinOp::FloorDiv || op == BinOp::Mod)) {
@@ -198,7 +200,11 @@ class CodeGen {
             const std::optional<Op> swapped =
                 left.op == Op::Const ? with_const_left(op) : with_x_left(op);
             if (swapped) {
-                c.erase(c.begin() + static_cast<std::ptrdiff_t>(left_start));
+                // Slide the right operand's code over the lone left one: the cost is the
+                // right operand's length, not the whole program's.
+                std::move(c.begin() + static_cast<std::ptrdiff_t>(right_start), c.end(),
+                          c.begin() + static_cast<std::ptrdiff_t>(left_start));
+                c.pop_back();
                 c.push_back(make(*swapped, left.value));
                 return;
             }
@@ -287,13 +293,13 @@ class CodeGen {
     // A comparison chain: a < b < c means a < b and b < c, each operand evaluated once, and
     // the chain stops at the first false comparison.
     Emitted emit_compare(const Node& node, std::size_t start) {
-        bool constant = emit(node.kids[0]).constant;
+        bool constant = emit(syntax_.kid(node, 0)).constant;
         std::vector<std::size_t> jumps;
-        const std::size_t last = node.ops.size() - 1;
-        for (std::size_t k = 0; k < node.ops.size(); ++k) {
+        const std::size_t last = node.kid_count - 1;
+        for (std::size_t k = 1; k < node.kid_count; ++k) {
             const std::size_t right_start = here();
-            constant = emit(node.kids[k + 1]).constant && constant;
-            const auto kind = static_cast<std::uint8_t>(cmp_kind(node.ops[k]));
+            constant = emit(syntax_.kid(node, k)).constant && constant;
+            const auto kind = static_cast<std::uint8_t>(cmp_kind(syntax_.op(node, k)));
             if (k < last) {
                 jumps.push_back(here());
                 code().push_back(make(Op::CmpJump, 0.0, kind));
@@ -313,9 +319,9 @@ class CodeGen {
     }
 
     Emitted emit_power(const Node& node, std::size_t start) {
-        const Emitted base = emit(node.kids[0]);
+        const Emitted base = emit(syntax_.kid(node, 0));
         const std::size_t exp_start = here();
-        const Emitted exponent = emit(node.kids[1]);
+        const Emitted exponent = emit(syntax_.kid(node, 1));
         auto& c = code();
         if (here() == exp_start + 1 && c[exp_start].op == Op::Const) {
             const double e = c[exp_start].value;
@@ -376,8 +382,9 @@ class CodeGen {
 CurveFunction compile_impl(std::string_view expr, std::string_view var, bool var_is_whole) {
     std::string text = normalize(expr, var);
     const Syntax syntax = parse_expression(text);
-    for (const NameUse& use : syntax.names) {
-        if (use.name != var && !find_fn(use.name)) throw EvaluationError::unknown_name(use.name);
+    for (const auto& [offset, length] : syntax.names) {
+        const std::string_view name = std::string_view(text).substr(offset, length);
+        if (name != var && !find_fn(name)) throw EvaluationError::unknown_name(std::string(name));
     }
     auto program = std::make_shared<Program>(CodeGen(syntax, var, var_is_whole).run());
     return CurveFunction(std::move(program), std::move(text));

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "expr/evaluation_error.hpp"
 
@@ -55,7 +56,17 @@ struct Token {
 //   primary    := numeral | name [ "(" [ expression { "," expression } ] ")" ] | "(" expression ")"
 class Parser {
   public:
-    explicit Parser(std::string_view text) : text_(text) { advance(); }
+    explicit Parser(std::string_view text) : text_(text) {
+        syntax_.text = text;
+        // Every node takes at least one token of at least one character, and operators sit
+        // between operands, so half the length bounds the count well; reserving once spares
+        // the repeated growth of large arrays.
+        const std::size_t estimate = text.size() / 2 + 4;
+        syntax_.nodes.reserve(estimate);
+        syntax_.kids.reserve(estimate);
+        syntax_.kid_ops.reserve(estimate);
+        advance();
+    }
 
     Syntax run() {
         if (tok_.kind == Tok::End) throw EvaluationError::syntax("empty expression");
@@ -68,47 +79,61 @@ class Parser {
     // expression := sum { comparison sum }
     int expression() {
         const Guard guard(*this);
-        const int first = sum();
-        if (!is_comparison(tok_.kind)) return first;
-        Node node;
-        node.kind = NodeKind::Compare;
-        node.kids.push_back(first);
+        const std::size_t base = scratch_kids_.size();
+        scratch_kids_.push_back(sum());
+        scratch_ops_.push_back(BinOp::Add);
         while (is_comparison(tok_.kind)) {
-            node.ops.push_back(comparison_op(tok_.kind));
+            const BinOp op = comparison_op(tok_.kind);
             advance();
-            node.kids.push_back(sum());
+            scratch_kids_.push_back(sum());
+            scratch_ops_.push_back(op);
         }
-        return add(std::move(node));
+        return finish_chain(NodeKind::Compare, base);
     }
 
     // sum := product { ("+" | "-") product }
     int sum() {
-        const int first = product();
-        if (tok_.kind != Tok::Plus && tok_.kind != Tok::Minus) return first;
-        Node node;
-        node.kind = NodeKind::Sum;
-        node.kids.push_back(first);
+        const std::size_t base = scratch_kids_.size();
+        scratch_kids_.push_back(product());
+        scratch_ops_.push_back(BinOp::Add);
         while (tok_.kind == Tok::Plus || tok_.kind == Tok::Minus) {
-            node.ops.push_back(tok_.kind == Tok::Plus ? BinOp::Add : BinOp::Sub);
+            const BinOp op = tok_.kind == Tok::Plus ? BinOp::Add : BinOp::Sub;
             advance();
-            node.kids.push_back(product());
+            scratch_kids_.push_back(product());
+            scratch_ops_.push_back(op);
         }
-        return add(std::move(node));
+        return finish_chain(NodeKind::Sum, base);
     }
 
     // product := unary { ("*" | "/" | "//" | "%") unary }
     int product() {
-        const int first = unary();
-        if (!is_product_op(tok_.kind)) return first;
-        Node node;
-        node.kind = NodeKind::Product;
-        node.kids.push_back(first);
+        const std::size_t base = scratch_kids_.size();
+        scratch_kids_.push_back(unary());
+        scratch_ops_.push_back(BinOp::Mul);
         while (is_product_op(tok_.kind)) {
-            node.ops.push_back(product_op(tok_.kind));
+            const BinOp op = product_op(tok_.kind);
             advance();
-            node.kids.push_back(unary());
+            scratch_kids_.push_back(unary());
+            scratch_ops_.push_back(op);
         }
-        return add(std::move(node));
+        return finish_chain(NodeKind::Product, base);
+    }
+
+    // Chains collect their operands, each with the operator before it, on a scratch stack; an
+    // operand is pushed only once parsed, so inner chains finish first and the stack is used
+    // last in, first out. A chain of one operand is just that operand.
+    int finish_chain(NodeKind kind, std::size_t base) {
+        const std::size_t count = scratch_kids_.size() - base;
+        int result = scratch_kids_[base];
+        if (count > 1) {
+            Node node;
+            node.kind = kind;
+            result = add(node, std::span(scratch_kids_).subspan(base),
+                         std::span(scratch_ops_).subspan(base));
+        }
+        scratch_kids_.resize(base);
+        scratch_ops_.resize(base);
+        return result;
     }
 
     // unary := ("+" | "-") unary | power
@@ -121,8 +146,7 @@ class Parser {
         if (!negate) return operand;  // a unary plus changes no value
         Node node;
         node.kind = NodeKind::Negate;
-        node.kids.push_back(operand);
-        return add(std::move(node));
+        return add(node, {&operand, 1});
     }
 
     // power := primary [ "**" unary ]; the right operand may carry signs, and recursing
@@ -132,11 +156,10 @@ class Parser {
         if (tok_.kind != Tok::StarStar) return base;
         const Guard guard(*this);
         advance();
-        const int exponent = unary();
+        const int operands[2] = {base, unary()};
         Node node;
         node.kind = NodeKind::Power;
-        node.kids = {base, exponent};
-        return add(std::move(node));
+        return add(node, operands);
     }
 
     // primary := numeral | name [ "(" args ")" ] | "(" expression ")"
@@ -173,30 +196,40 @@ class Parser {
             node.too_large = big && node.whole;
         }
         advance();
-        return add(std::move(node));
+        return add(node, {});
     }
 
     int name() {
         Node node;
-        node.name = std::string(text_.substr(tok_.offset, tok_.length));
-        syntax_.names.push_back({node.name, tok_.offset});
+        node.name_offset = static_cast<std::uint32_t>(tok_.offset);
+        node.name_length = static_cast<std::uint32_t>(tok_.length);
+        syntax_.names.emplace_back(node.name_offset, node.name_length);
         advance();
         if (tok_.kind != Tok::LParen) {
             node.kind = NodeKind::Name;
-            return add(std::move(node));
+            return add(node, {});
         }
         const Guard guard(*this);
         node.kind = NodeKind::Call;
         advance();
+        const std::size_t base = scratch_kids_.size();
+        // Both scratch stacks grow together, so that chains can share one base index.
+        auto push_argument = [&] {
+            scratch_kids_.push_back(expression());
+            scratch_ops_.push_back(BinOp::Add);
+        };
         if (tok_.kind != Tok::RParen) {
-            node.kids.push_back(expression());
+            push_argument();
             while (tok_.kind == Tok::Comma) {
                 advance();
-                node.kids.push_back(expression());
+                push_argument();
             }
         }
         expect(Tok::RParen);
-        return add(std::move(node));
+        const int index = add(node, std::span(scratch_kids_).subspan(base));
+        scratch_kids_.resize(base);
+        scratch_ops_.resize(base);
+        return index;
     }
 
     // Counts nesting so that hostile input ends in a syntax error, not a stack overflow.
@@ -213,8 +246,16 @@ class Parser {
         Parser& parser;
     };
 
-    int add(Node node) {
-        syntax_.nodes.push_back(std::move(node));
+    int add(Node node, std::span<const int> kids, std::span<const BinOp> ops = {}) {
+        node.first_kid = static_cast<std::uint32_t>(syntax_.kids.size());
+        node.kid_count = static_cast<std::uint32_t>(kids.size());
+        syntax_.kids.insert(syntax_.kids.end(), kids.begin(), kids.end());
+        if (ops.empty()) {
+            syntax_.kid_ops.resize(syntax_.kids.size(), BinOp::Add);
+        } else {
+            syntax_.kid_ops.insert(syntax_.kid_ops.end(), ops.begin(), ops.end());
+        }
+        syntax_.nodes.push_back(node);
         return static_cast<int>(syntax_.nodes.size() - 1);
     }
 
@@ -375,6 +416,8 @@ class Parser {
     Token tok_;
     int depth_ = 0;
     Syntax syntax_;
+    std::vector<int> scratch_kids_;
+    std::vector<BinOp> scratch_ops_;
 };
 
 }  // namespace
