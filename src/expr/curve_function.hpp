@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "expr/curve.hpp"
 #include "expr/evaluation_error.hpp"
 #include "expr/math_functions.hpp"
 
@@ -14,7 +15,7 @@ struct Program;
 /// A compiled expression in one variable. Immutable and cheap to copy (copies share the
 /// program); a call never parses or checks names again and touches no shared mutable state,
 /// so one CurveFunction may be evaluated from anywhere, any number of times.
-class CurveFunction {
+class CurveFunction final : public Curve {
   public:
     CurveFunction(std::shared_ptr<const Program> program, std::string text);
 
@@ -23,12 +24,12 @@ class CurveFunction {
 
     /// The value at x, or the failure, without throwing. For sampling loops, where failures
     /// are routine. A NaN value is a value, not a failure.
-    Evaluation eval(double x) const noexcept;
+    Evaluation eval(double x) const noexcept override;
 
     /// Evaluates at every xs[i] into out[i] (out.size() must be at least xs.size()). Works
     /// through blocks of points one instruction at a time, which costs far less per point
     /// than single calls.
-    void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept;
+    void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override;
 
     /// The normalized text the function was compiled from.
     const std::string& text() const { return text_; }
