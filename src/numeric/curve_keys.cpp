@@ -104,14 +104,21 @@ std::string superscript(int n) {
     return out;
 }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string.
 std::string deriv_label(int n) {
-    if (n <= 3) return "f" + std::string(static_cast<std::size_t>(std::max(n, 0)), '\'') + "(x)";
-    return "f\u207d" + superscript(n) + "\u207e(x)";
+    std::string label = "f";
+    if (n <= 3) {
+        label.append(static_cast<std::size_t>(std::max(n, 0)), '\'');
+    } else {
+        label.append("\u207d").append(superscript(n)).append("\u207e");
+    }
+    return label.append("(x)");
 }
 
 std::string integral_label(int n) {
-    if (n == 1) return "F(x)";
-    return "F" + std::to_string(n) + "(x)";
+    std::string label = "F";
+    if (n != 1) label.append(std::to_string(n));
+    return label.append("(x)");
 }
 
 std::vector<std::string> hue_palette(int count, double hue_start, double hue_end, double lightness,
