@@ -12,13 +12,6 @@
 
 namespace quadrix {
 
-/// Pointer position and view at the start of a drag.
-struct PanAnchor {
-    double px = 0.0;
-    double py = 0.0;
-    ViewWindow view;
-};
-
 /// Everything the running program knows, with the values it starts with. The window owns one;
 /// handlers read and write it, views only read it.
 struct AppState {

@@ -1,0 +1,152 @@
+// The numerical loops that run on every click and drag, each measured against its own floor:
+// the evaluations it performs (counted by a wrapper) times the cost of one evaluation measured
+// in the same run, bulk evaluations at the bulk price and single ones at the single price.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "expr/compiler.hpp"
+#include "graph/view_window.hpp"
+#include "numeric/crossings.hpp"
+#include "numeric/curve_ops.hpp"
+#include "numeric/orders.hpp"
+#include "numeric/point_analysis.hpp"
+#include "numeric/quadrature.hpp"
+
+namespace {
+
+using namespace quadrix;
+
+// Counts the points a curve is evaluated at, bulk and single separately.
+class CountingCurve final : public Curve {
+  public:
+    explicit CountingCurve(const Curve& inner) : inner_(inner) {}
+    Evaluation eval(double x) const noexcept override {
+        ++single;
+        return inner_.eval(x);
+    }
+    void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override {
+        bulk += xs.size();
+        inner_.eval_many(xs, out);
+    }
+    mutable std::size_t single = 0;
+    mutable std::size_t bulk = 0;
+
+  private:
+    const Curve& inner_;
+};
+
+double seconds_per_call(const std::function<void()>& work) {
+    using clock = std::chrono::steady_clock;
+    // Repeat until the measurement is long enough to trust, then take the best of five.
+    int reps = 1;
+    for (;;) {
+        const auto t0 = clock::now();
+        for (int i = 0; i < reps; ++i)
+            work();
+        if (std::chrono::duration<double>(clock::now() - t0).count() > 0.05) break;
+        reps *= 2;
+    }
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = clock::now();
+        for (int i = 0; i < reps; ++i)
+            work();
+        best = std::min(best, std::chrono::duration<double>(clock::now() - t0).count() / reps);
+    }
+    return best;
+}
+
+struct EvalPrice {
+    double bulk;    // seconds per point in eval_many
+    double single;  // seconds per eval call
+};
+
+EvalPrice price_of(const Curve& fn) {
+    std::vector<double> xs(12001);
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        xs[i] = grid_point(-4, 4, i, 12000);
+    std::vector<Evaluation> out(xs.size());
+    const double bulk = seconds_per_call([&] { fn.eval_many(xs, out); }) / xs.size();
+    const double single = seconds_per_call([&] {
+                              double s = 0;
+                              for (double x : xs)
+                                  s += fn.eval(x).value;
+                              benchmark::DoNotOptimize(s);
+                          }) /
+                          xs.size();
+    return {bulk, single};
+}
+
+struct Row {
+    const char* name;
+    double seconds;
+    double floor;
+    std::size_t bulk, single;
+};
+
+void print(const Row& r) {
+    std::printf("%-44s %10.1f us %10.1f us %8.2fx  (%zu bulk + %zu single evaluations)\n", r.name,
+                r.seconds * 1e6, r.floor * 1e6, r.seconds / r.floor, r.bulk, r.single);
+}
+
+// Times `work(curves...)` and prices the evaluations it makes on the counted curves.
+Row measure(const char* name, std::vector<std::pair<CountingCurve*, EvalPrice>> curves,
+            const std::function<void()>& work) {
+    for (auto& [c, p] : curves)
+        c->single = c->bulk = 0;
+    work();
+    Row row{name, 0, 0, 0, 0};
+    for (auto& [c, p] : curves) {
+        row.floor += c->bulk * p.bulk + c->single * p.single;
+        row.bulk += c->bulk;
+        row.single += c->single;
+    }
+    row.seconds = seconds_per_call(work);
+    return row;
+}
+
+}  // namespace
+
+int main() {
+    const CurveFunction f = compile_fn("[x]sin[x]");
+    const CurveFunction g = compile_fn("x^2/4-1");
+    const EvalPrice pf = price_of(f), pg = price_of(g);
+    std::printf(
+        "one evaluation: f = x*sin(x) %.2f ns bulk, %.2f ns single; g = x^2/4-1 %.2f ns "
+        "bulk, %.2f ns single\n\n",
+        pf.bulk * 1e9, pf.single * 1e9, pg.bulk * 1e9, pg.single * 1e9);
+    std::printf("%-44s %13s %13s %9s\n", "workload", "time", "floor", "ratio");
+
+    CountingCurve cf(f), cg(g);
+    const ViewWindow view;
+
+    print(measure("analyze x*sin(x), 12000 intervals", {{&cf, pf}},
+                  [&] { benchmark::DoNotOptimize(analyze(cf, -4, 4, view.ymin, view.ymax)); }));
+
+    const std::array<double, 10> constants{};
+    print(measure("order series, all twenty orders (n = 1600)", {{&cf, pf}},
+                  [&] { benchmark::DoNotOptimize(compute_order_series(cf, -4, 4, constants)); }));
+
+    const double a = 1.5 * 3.141592653589793, b = 2.5 * 3.141592653589793;
+    print(measure("one Calculate with f and g (numeric part)", {{&cf, pf}, {&cg, pg}}, [&] {
+        const ViewWindow v = fit_bounds(cf, &cg, a, b, 1200, 700);
+        const double area = integrate(cf, a, b, 10000);
+        const AbsCurve abs_f(cf);
+        const double abs_area =
+            std::abs(gauss_legendre_integrate(abs_f, std::min(a, b), std::max(a, b), 400));
+        auto points = analyze(cf, v.xmin, v.xmax, v.ymin, v.ymax);
+        auto points_g = analyze(cg, v.xmin, v.xmax, v.ymin, v.ymax);
+        auto crossings = find_intersections(cf, &cg, v.xmin, v.xmax);
+        auto touching = find_touching_points(cf, &cg, v.xmin, v.xmax, crossings, v.ymin, v.ymax);
+        benchmark::DoNotOptimize(area + abs_area);
+        benchmark::DoNotOptimize(points.size() + points_g.size() + crossings.size() +
+                                 touching.size());
+    }));
+    return 0;
+}

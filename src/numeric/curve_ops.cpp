@@ -1,0 +1,86 @@
+#include "numeric/curve_ops.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "numeric/point_analysis.hpp"
+
+namespace quadrix {
+
+namespace {
+
+// Bulk calls go through the underlying curves in blocks of this many points, so the scratch
+// buffers live on the stack and no call allocates.
+constexpr std::size_t BLOCK = 256;
+
+inline Evaluation subtract(const Evaluation& a, const Evaluation& b) {
+    if (!a.ok()) return a;
+    if (!b.ok()) return b;
+    return Evaluation{a.value - b.value, {}};
+}
+
+}  // namespace
+
+Evaluation DifferenceCurve::eval(double x) const noexcept {
+    const Evaluation a = a_.eval(x);
+    if (!a.ok()) return a;
+    return subtract(a, b_.eval(x));
+}
+
+void DifferenceCurve::eval_many(std::span<const double> xs,
+                                std::span<Evaluation> out) const noexcept {
+    std::array<Evaluation, BLOCK> b_values;
+    for (std::size_t start = 0; start < xs.size(); start += BLOCK) {
+        const std::size_t count = std::min(BLOCK, xs.size() - start);
+        const std::span<const double> block = xs.subspan(start, count);
+        const std::span<Evaluation> a_values = out.subspan(start, count);
+        a_.eval_many(block, a_values);
+        b_.eval_many(block, std::span<Evaluation>(b_values.data(), count));
+        for (std::size_t i = 0; i < count; ++i) {
+            a_values[i] = subtract(a_values[i], b_values[i]);
+        }
+    }
+}
+
+Evaluation AbsCurve::eval(double x) const noexcept {
+    Evaluation r = f_.eval(x);
+    if (r.ok()) r.value = std::fabs(r.value);
+    return r;
+}
+
+void AbsCurve::eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept {
+    f_.eval_many(xs, out);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (out[i].ok()) out[i].value = std::fabs(out[i].value);
+    }
+}
+
+Evaluation SlopeCurve::eval(double x) const noexcept {
+    return derivative_of(fn_, x, h_);
+}
+
+void SlopeCurve::eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept {
+    std::array<double, BLOCK> above;
+    std::array<double, BLOCK> below;
+    std::array<Evaluation, BLOCK> below_values;
+    const double twice_h = 2.0 * h_;
+    for (std::size_t start = 0; start < xs.size(); start += BLOCK) {
+        const std::size_t count = std::min(BLOCK, xs.size() - start);
+        for (std::size_t i = 0; i < count; ++i) {
+            above[i] = xs[start + i] + h_;
+            below[i] = xs[start + i] - h_;
+        }
+        const std::span<Evaluation> above_values = out.subspan(start, count);
+        fn_.eval_many(std::span<const double>(above.data(), count), above_values);
+        fn_.eval_many(std::span<const double>(below.data(), count),
+                      std::span<Evaluation>(below_values.data(), count));
+        for (std::size_t i = 0; i < count; ++i) {
+            Evaluation& r = above_values[i];
+            r = subtract(r, below_values[i]);
+            if (r.ok()) r.value /= twice_h;
+        }
+    }
+}
+
+}  // namespace quadrix

@@ -1,0 +1,340 @@
+#include "numeric/orders.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "expr/compiler.hpp"
+#include "expr/evaluation_error.hpp"
+#include "numeric/point_analysis.hpp"
+
+namespace quadrix {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+// Derivative orders and integral orders each, then all twenty together.
+constexpr std::size_t ORDERS_PER_KIND = MAX_ORDER;
+constexpr std::size_t ORDER_COUNT = 2 * ORDERS_PER_KIND;
+
+// Bulk calls go through f in blocks of this many points, so the scratch buffers live on the
+// stack and no call allocates.
+constexpr std::size_t BLOCK = 256;
+
+// How many intervals eval_many walks forward from the last one found before it falls back to
+// a binary search. Plotting and crossing scans ask for points denser than the samples, so the
+// answer is almost always the same interval or the next.
+constexpr std::size_t WALK_LIMIT = 4;
+
+// D_i = (v[hi] - v[lo]) / (x[hi] - x[lo]) with lo = max(i - s, 0) and hi = min(i + s, n - 1):
+// a central difference over 2s grid steps, cut to one side within s points of either end.
+double strided_at(const double* v, const double* x, std::size_t n, std::size_t s, std::size_t i) {
+    const std::size_t lo = i > s ? i - s : 0;
+    const std::size_t hi = std::min(i + s, n - 1);
+    if (lo == hi) return 0.0;
+    return (v[hi] - v[lo]) / (x[hi] - x[lo]);
+}
+
+void strided_difference(const double* v, const double* x, std::size_t n, std::size_t s,
+                        double* out) {
+    // The window is whole only from i = s to n - s - 1; that stretch is the bulk of the work
+    // and runs without index clamping.
+    const std::size_t inner_begin = std::min(s, n);
+    const std::size_t inner_end = n > s ? std::max(n - s, inner_begin) : inner_begin;
+    for (std::size_t i = 0; i < inner_begin; ++i)
+        out[i] = strided_at(v, x, n, s, i);
+    for (std::size_t i = inner_begin; i < inner_end; ++i)
+        out[i] = (v[i + s] - v[i - s]) / (x[i + s] - x[i - s]);
+    for (std::size_t i = inner_end; i < n; ++i)
+        out[i] = strided_at(v, x, n, s, i);
+}
+
+// out[i] = A_i + c, where A is the trapezoid integral of v taken outward from the anchor, where
+// it is 0. Each direction is one chain of dependent additions, in the order that fixes every
+// rounding.
+void accumulate(const double* v, const double* x, std::size_t n, std::size_t anchor, double c,
+                double* out) {
+    double sum = 0.0;
+    for (std::size_t i = anchor + 1; i < n; ++i) {
+        sum = sum + (v[i - 1] + v[i]) * 0.5 * (x[i] - x[i - 1]);
+        out[i] = sum + c;
+    }
+    sum = 0.0;
+    for (std::size_t i = anchor; i-- > 0;) {
+        sum = sum - (v[i] + v[i + 1]) * 0.5 * (x[i + 1] - x[i]);
+        out[i] = sum + c;
+    }
+    out[anchor] = 0.0 + c;
+}
+
+// (f(x + h) - 2 f(x) + f(x - h)) / h², evaluating f in that order; the first failure is the
+// result's failure.
+class CurvatureCurve final : public Curve {
+  public:
+    CurvatureCurve(const Curve& f, double h) : f_(f), h_(h) {}
+
+    Evaluation eval(double x) const noexcept override {
+        const Evaluation above = f_.eval(x + h_);
+        if (!above.ok()) return above;
+        const Evaluation middle = f_.eval(x);
+        if (!middle.ok()) return middle;
+        const Evaluation below = f_.eval(x - h_);
+        if (!below.ok()) return below;
+        return combine(above, middle, below);
+    }
+
+    void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override {
+        std::array<double, BLOCK> shifted;
+        std::array<Evaluation, BLOCK> middle;
+        std::array<Evaluation, BLOCK> below;
+        for (std::size_t start = 0; start < xs.size(); start += BLOCK) {
+            const std::size_t count = std::min(BLOCK, xs.size() - start);
+            const std::span<const double> block = xs.subspan(start, count);
+            const std::span<const double> shifted_block(shifted.data(), count);
+            const std::span<Evaluation> above = out.subspan(start, count);
+            for (std::size_t i = 0; i < count; ++i)
+                shifted[i] = block[i] + h_;
+            f_.eval_many(shifted_block, above);
+            f_.eval_many(block, std::span<Evaluation>(middle.data(), count));
+            for (std::size_t i = 0; i < count; ++i)
+                shifted[i] = block[i] - h_;
+            f_.eval_many(shifted_block, std::span<Evaluation>(below.data(), count));
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!above[i].ok()) continue;
+                if (!middle[i].ok()) {
+                    above[i] = middle[i];
+                } else if (!below[i].ok()) {
+                    above[i] = below[i];
+                } else {
+                    above[i] = combine(above[i], middle[i], below[i]);
+                }
+            }
+        }
+    }
+
+  private:
+    Evaluation combine(const Evaluation& above, const Evaluation& middle,
+                       const Evaluation& below) const noexcept {
+        return Evaluation{(above.value - 2.0 * middle.value + below.value) / (h_ * h_), {}};
+    }
+
+    const Curve& f_;
+    double h_;
+};
+
+struct OwnedPoints {
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+}  // namespace
+
+OrderPoints OrderSeries::points_at(std::size_t index) const {
+    if (data_ == nullptr || index >= ORDER_COUNT) return {};
+    return OrderPoints{row(0), row(index + 1)};
+}
+
+std::optional<OrderPoints> OrderSeries::points(std::string_view key) const {
+    const int index = order_index(key);
+    if (data_ == nullptr || index < 0) return std::nullopt;
+    return points_at(static_cast<std::size_t>(index));
+}
+
+OrderSeries compute_order_series(const Curve& f, double xlo, double xhi,
+                                 const std::array<double, 10>& constants, std::size_t n) {
+    // The grid always reaches 0, the anchor of every integral, even when the view does not.
+    const double lo = std::min(xlo, 0.0);
+    const double hi = std::max(xhi, 0.0);
+    if (hi - lo < 1e-09) return OrderSeries();
+    n = std::max<std::size_t>(n, 40);
+
+    // One block holds the grid, the twenty orders and the samples, each n long; it becomes
+    // the series as it is, so nothing is copied afterwards. Every element is written before it
+    // is read, so the block is left uninitialised.
+    const std::shared_ptr<double[]> data =
+        std::make_shared_for_overwrite<double[]>((ORDER_COUNT + 2) * n);
+    double* const x = data.get();
+    double* const derivatives = x + n;
+    double* const integrals = derivatives + ORDERS_PER_KIND * n;
+    double* const samples = integrals + ORDERS_PER_KIND * n;
+
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = grid_point(lo, hi, i, n - 1);
+    // The grid strictly ascends (its step is at least max(|lo|, hi) / (n - 1), far above the
+    // spacing of doubles there), so |x_i| falls until the grid passes 0 and rises after it:
+    // the first point where it stops falling is the nearest to 0, and of two equally near the
+    // first.
+    std::size_t anchor = 0;
+    while (anchor + 1 < n && std::fabs(x[anchor + 1]) < std::fabs(x[anchor]))
+        ++anchor;
+
+    {
+        std::vector<Evaluation> values(n);
+        f.eval_many(std::span<const double>(x, n), values);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Evaluation& e = values[i];
+            samples[i] = e.ok() && std::isfinite(e.value) ? e.value : 0.0;
+        }
+    }
+
+    for (std::size_t k = 1; k <= ORDERS_PER_KIND; ++k) {
+        const double* below = k == 1 ? samples : derivatives + (k - 2) * n;
+        strided_difference(below, x, n, k, derivatives + (k - 1) * n);
+    }
+    for (std::size_t k = 1; k <= ORDERS_PER_KIND; ++k) {
+        const double* below = k == 1 ? samples : integrals + (k - 2) * n;
+        accumulate(below, x, n, anchor, constants[k - 1], integrals + (k - 1) * n);
+    }
+
+    // The grid ascends, so the points in view form one run.
+    const double left = xlo - 1e-09;
+    const double right = xhi + 1e-09;
+    const double* const grid_end = x + n;
+    const double* const first = std::partition_point(static_cast<const double*>(x), grid_end,
+                                                     [left](double xi) { return !(left <= xi); });
+    const double* const last =
+        std::partition_point(first, grid_end, [right](double xi) { return xi <= right; });
+    const auto begin = static_cast<std::size_t>(first - x);
+    const auto end = static_cast<std::size_t>(last - x);
+
+    return OrderSeries(data, n, begin, end - begin);
+}
+
+double get_integration_constant(std::string_view text) {
+    constexpr std::string_view WHITE_SPACE = " \t\n\r\f\v";
+    const std::size_t first = text.find_first_not_of(WHITE_SPACE);
+    if (first == std::string_view::npos) return 0.0;
+    const std::size_t last = text.find_last_not_of(WHITE_SPACE);
+    try {
+        return parse_num(text.substr(first, last - first + 1));
+    } catch (const EvaluationError&) {
+        return 0.0;
+    }
+}
+
+std::array<double, 10> get_integration_constants(std::span<const std::string> texts) {
+    std::array<double, 10> constants{};
+    for (std::size_t k = 0; k < constants.size() && k < texts.size(); ++k)
+        constants[k] = get_integration_constant(texts[k]);
+    return constants;
+}
+
+std::vector<AnalysisPoint> analyze_derivative_curve(const Curve* f,
+                                                    const std::vector<AnalysisPoint>& f_points,
+                                                    double xlo, double xhi) {
+    std::vector<AnalysisPoint> markers;
+    if (f == nullptr) return markers;
+    const double h1 = std::max((xhi - xlo) * 0.0001, 1e-06);
+    const double h2 = std::max((xhi - xlo) * 0.001, 1e-05);
+
+    const auto add = [&](std::string_view kind, double x) {
+        const Evaluation slope = derivative_of(*f, x, h1);
+        if (slope.ok()) markers.push_back(AnalysisPoint{std::string(kind), x, slope.value});
+    };
+
+    // f' is zero where f is stationary; f's own search already found those places.
+    for (const AnalysisPoint& point : f_points) {
+        if (point.kind == "slope = 0") add("y = 0", point.x);
+    }
+
+    // f' has slope +1 or -1 where f'' crosses that level.
+    const CurvatureCurve curvature(*f, h2);
+    for (const LevelCrossing& crossing : find_level_crossings(curvature, 1.0, xlo, xhi))
+        add("slope = 1", crossing.x);
+    for (const LevelCrossing& crossing : find_level_crossings(curvature, -1.0, xlo, xhi))
+        add("slope = -1", crossing.x);
+    return markers;
+}
+
+InterpolatedCurve::InterpolatedCurve(std::shared_ptr<const void> owner, OrderPoints points)
+    : owner_(std::move(owner)), points_(points) {}
+
+std::size_t InterpolatedCurve::bracket(double x) const noexcept {
+    std::size_t lo = 0;
+    std::size_t hi = points_.size() - 1;
+    while (lo + 1 < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (points_.x[mid] <= x) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+double InterpolatedCurve::value_between(double x, std::size_t lo) const noexcept {
+    const std::size_t hi = std::min(lo + 1, points_.size() - 1);
+    const double x_lo = points_.x[lo];
+    const double x_hi = points_.x[hi];
+    const double y_lo = points_.y[lo];
+    if (x_hi == x_lo) return y_lo;
+    const double t = (x - x_lo) / (x_hi - x_lo);
+    return y_lo + t * (points_.y[hi] - y_lo);
+}
+
+Evaluation InterpolatedCurve::eval(double x) const noexcept {
+    const std::size_t n = points_.size();
+    if (n == 0) return Evaluation{NaN, {}};
+    if (x <= points_.x[0]) return Evaluation{points_.y[0], {}};
+    if (x >= points_.x[n - 1]) return Evaluation{points_.y[n - 1], {}};
+    return Evaluation{value_between(x, bracket(x)), {}};
+}
+
+void InterpolatedCurve::eval_many(std::span<const double> xs,
+                                  std::span<Evaluation> out) const noexcept {
+    const std::size_t n = points_.size();
+    if (n == 0) {
+        std::fill_n(out.begin(), xs.size(), Evaluation{NaN, {}});
+        return;
+    }
+    const std::span<const double> px = points_.x;
+    const double first = px[0];
+    const double last = px[n - 1];
+    std::size_t lo = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double x = xs[i];
+        if (x <= first) {
+            out[i] = Evaluation{points_.y[0], {}};
+            continue;
+        }
+        if (x >= last) {
+            out[i] = Evaluation{points_.y[n - 1], {}};
+            continue;
+        }
+        // Here x lies strictly inside the points. For ascending points the binary search ends
+        // at the last point at or left of x, which is one index however it is found; a short
+        // walk from the previous answer finds it just the same.
+        bool found = false;
+        if (lo + 1 < n && px[lo] <= x) {
+            for (std::size_t step = 0; step <= WALK_LIMIT; ++step) {
+                if (!(px[lo + 1] <= x)) {
+                    found = true;
+                    break;
+                }
+                ++lo;
+            }
+        }
+        if (!found) lo = bracket(x);
+        out[i] = Evaluation{value_between(x, lo), {}};
+    }
+}
+
+InterpolatedCurve interp_from_points(std::span<const double> xs, std::span<const double> ys) {
+    auto owned = std::make_shared<OwnedPoints>(OwnedPoints{
+        std::vector<double>(xs.begin(), xs.end()),
+        std::vector<double>(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(xs.size()))});
+    const OrderPoints points{owned->x, owned->y};
+    return InterpolatedCurve(std::move(owned), points);
+}
+
+InterpolatedCurve order_value_fn(const std::shared_ptr<const OrderSeries>& series,
+                                 std::string_view key) {
+    if (!series) return InterpolatedCurve();
+    const std::optional<OrderPoints> points = series->points(key);
+    if (!points) return InterpolatedCurve();
+    return InterpolatedCurve(series, *points);
+}
+
+}  // namespace quadrix

@@ -1,0 +1,288 @@
+#include "numeric/point_analysis.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+
+#include "numeric/curve_ops.hpp"
+
+namespace quadrix {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+constexpr std::size_t ANALYSIS_INTERVALS = 12000;
+constexpr int ZERO_BISECTION_STEPS = 32;
+constexpr int STATIONARY_BISECTION_STEPS = 26;
+constexpr int LEVEL_BISECTION_STEPS = 24;
+constexpr std::size_t MAX_ANALYSIS_POINTS = 1000;
+constexpr std::size_t MAX_LEVEL_CROSSINGS = 500;
+
+// A refined candidate must come within this fraction of the larger bracketing sample; across
+// a pole the samples are large but the refined value is larger still, so poles fall out here.
+constexpr double RESIDUAL_FRACTION = 0.01;
+constexpr double RESIDUAL_FLOOR = 1e-12;
+
+// Declared in the order the list is sorted in.
+enum class Kind : std::uint8_t { Intercept, Zero, Stationary };
+constexpr std::size_t KIND_COUNT = 3;
+
+const char* kind_text(Kind kind) {
+    switch (kind) {
+        case Kind::Intercept:
+            return "x = 0";
+        case Kind::Zero:
+            return "y = 0";
+        case Kind::Stationary:
+            return "slope = 0";
+    }
+    return "";
+}
+
+struct Found {
+    Kind kind;
+    double x;
+    double y;
+};
+
+// The points found so far, with the merge rule: a point is dropped when one of its kind lies
+// strictly closer than the merge distance. Positions are kept sorted per kind so the test
+// costs a binary search, which matters for fast oscillations with thousands of zeros.
+class PointList {
+  public:
+    explicit PointList(double merge) : merge_(merge) {}
+
+    bool near(Kind kind, double x) const {
+        const std::vector<double>& sorted = positions_[index(kind)];
+        const auto above = std::lower_bound(sorted.begin(), sorted.end(), x);
+        if (above != sorted.end() && std::fabs(*above - x) < merge_) return true;
+        return above != sorted.begin() && std::fabs(*(above - 1) - x) < merge_;
+    }
+
+    void add(Kind kind, double x, double y) {
+        if (near(kind, x)) return;
+        points_.push_back({kind, x, y});
+        std::vector<double>& sorted = positions_[index(kind)];
+        sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), x), x);
+        last_[index(kind)] = x;
+    }
+
+    // True when anything found in a bracket whose far end (the end away from the points
+    // already found) is `far_end` would merge into the last point added of this kind. Valid
+    // while points of the kind are added in grid order, since then the last one is the nearest.
+    bool covers(Kind kind, double far_end) const {
+        const std::optional<double>& last = last_[index(kind)];
+        return last && std::fabs(far_end - *last) < merge_;
+    }
+
+    std::vector<Found>& points() { return points_; }
+
+  private:
+    static std::size_t index(Kind kind) { return static_cast<std::size_t>(kind); }
+
+    double merge_;
+    std::vector<Found> points_;
+    std::array<std::vector<double>, KIND_COUNT> positions_;
+    std::array<std::optional<double>, KIND_COUNT> last_;
+};
+
+void sort_by_kind_then_x(std::vector<Found>& points) {
+    std::stable_sort(points.begin(), points.end(), [](const Found& a, const Found& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.x < b.x;
+    });
+}
+
+inline double value_or_nan(const Evaluation& e) {
+    return e.ok() ? e.value : NaN;
+}
+
+// Zeros: sign changes between finite neighbours, refined by bisection and kept when the value
+// at the refined point is small next to the samples that bracketed it.
+void find_zeros(const Curve& fn, const std::vector<double>& xs, const std::vector<double>& v,
+                PointList& list) {
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double y1 = v[i];
+        const double y2 = v[i + 1];
+        if (!std::isfinite(y1) || !std::isfinite(y2)) continue;
+        if (!(y1 == 0.0 || y1 * y2 < 0.0)) continue;
+        // Whatever the bisection found here would merge into the previous zero.
+        if (list.covers(Kind::Zero, xs[i + 1])) continue;
+        const double z = bisect_bracket(fn, 0.0, xs[i], xs[i + 1], y1, ZERO_BISECTION_STEPS);
+        const Evaluation fz = fn.eval(z);
+        if (!fz.ok()) continue;
+        const double scale = std::max({std::fabs(y1), std::fabs(y2), RESIDUAL_FLOOR});
+        if (std::fabs(fz.value) > RESIDUAL_FRACTION * scale) continue;
+        list.add(Kind::Zero, z, fz.value);
+    }
+}
+
+// Stationary points: strict sign changes of the central-difference slope between neighbouring
+// interior grid points. A failed slope breaks the chain, so no bracket spans it.
+void find_stationary_points(const Curve& fn, const std::vector<double>& xs, double h,
+                            PointList& list) {
+    if (xs.size() < 3) return;
+    const SlopeCurve slope(fn, h);
+    const std::span<const double> interior(xs.data() + 1, xs.size() - 2);
+    std::vector<Evaluation> slopes(interior.size());
+    slope.eval_many(interior, slopes);
+
+    std::optional<double> q_prev;
+    for (std::size_t j = 0; j < interior.size(); ++j) {
+        const Evaluation& dq = slopes[j];
+        if (!dq.ok()) {
+            q_prev.reset();
+            continue;
+        }
+        const double q = dq.value;
+        const double x = interior[j];
+        // While the chain holds, the previous slope belongs to the previous grid point.
+        if (q_prev && q * *q_prev < 0.0 && !list.covers(Kind::Stationary, x)) {
+            const double x_prev = xs[j];
+            const double z =
+                bisect_bracket(slope, 0.0, x_prev, x, *q_prev, STATIONARY_BISECTION_STEPS);
+            const Evaluation qz = slope.eval(z);
+            const double scale = std::max({std::fabs(*q_prev), std::fabs(q), RESIDUAL_FLOOR});
+            if (qz.ok() && !(std::fabs(qz.value) > RESIDUAL_FRACTION * scale)) {
+                const Evaluation fz = fn.eval(z);
+                if (fz.ok()) list.add(Kind::Stationary, z, fz.value);
+            }
+        }
+        q_prev = q;
+    }
+}
+
+}  // namespace
+
+std::vector<double> sampling_grid(double xlo, double xhi, std::size_t n) {
+    std::vector<double> xs(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) {
+        xs[i] = grid_point(xlo, xhi, i, n);
+    }
+    return xs;
+}
+
+double merge_distance(double xlo, double xhi) {
+    return std::fabs(xhi - xlo) / 1500.0;
+}
+
+Evaluation derivative_of(const Curve& fn, double x, double h) noexcept {
+    const Evaluation above = fn.eval(x + h);
+    if (!above.ok()) return above;
+    const Evaluation below = fn.eval(x - h);
+    if (!below.ok()) return below;
+    return Evaluation{(above.value - below.value) / (2.0 * h), {}};
+}
+
+double bisect_bracket(const Curve& fn, double level, double l, double r, double at_l,
+                      int steps) noexcept {
+    // The value at l is carried from step to step: l only ever moves to a midpoint whose
+    // value is already known.
+    for (int step = 0; step < steps; ++step) {
+        const double m = (l + r) / 2.0;
+        const Evaluation fm = fn.eval(m);
+        if (!fm.ok()) break;
+        const double at_m = fm.value - level;
+        if (at_l * at_m <= 0.0) {
+            r = m;
+        } else {
+            l = m;
+            at_l = at_m;
+        }
+    }
+    return (l + r) / 2.0;
+}
+
+std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, double view_ymin,
+                                   double view_ymax) {
+    const std::vector<double> xs = sampling_grid(xlo, xhi, ANALYSIS_INTERVALS);
+    std::vector<double> v(xs.size());
+    {
+        std::vector<Evaluation> samples(xs.size());
+        fn.eval_many(xs, samples);
+        std::transform(samples.begin(), samples.end(), v.begin(), value_or_nan);
+    }
+
+    PointList list(merge_distance(xlo, xhi));
+    if (xlo <= 0.0 && 0.0 <= xhi) {
+        // The value is listed whatever it is; only a failure leaves the intercept out.
+        const Evaluation at_zero = fn.eval(0.0);
+        if (at_zero.ok()) list.add(Kind::Intercept, 0.0, at_zero.value);
+    }
+    find_zeros(fn, xs, v, list);
+    find_stationary_points(fn, xs, std::max(std::fabs(xhi - xlo) * 1e-5, 1e-7), list);
+
+    std::vector<Found>& points = list.points();
+    sort_by_kind_then_x(points);
+
+    // A double root touches the axis without a sign change, so only its stationary point
+    // shows it; one lying on the axis is listed as a zero too.
+    const double zero_tol =
+        std::max(1e-12, 1e-10 * std::max({1.0, std::fabs(view_ymin), std::fabs(view_ymax)}));
+    std::vector<double> flat;
+    for (const Found& p : points) {
+        if (p.kind == Kind::Stationary && std::isfinite(p.y) && std::fabs(p.y) <= zero_tol) {
+            flat.push_back(p.x);
+        }
+    }
+    for (double x : flat) {
+        list.add(Kind::Zero, x, 0.0);
+    }
+    sort_by_kind_then_x(points);
+
+    const std::size_t kept = std::min(points.size(), MAX_ANALYSIS_POINTS);
+    std::vector<AnalysisPoint> result;
+    result.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        result.push_back({kind_text(points[i].kind), points[i].x, points[i].y});
+    }
+    return result;
+}
+
+std::vector<LevelCrossing> find_level_crossings(const Curve& fn, double level, double xlo,
+                                                double xhi, std::size_t n) {
+    std::vector<LevelCrossing> found;
+    if (n == 0) return found;
+    const std::vector<double> xs = sampling_grid(xlo, xhi, n);
+    std::vector<double> v(xs.size());
+    {
+        std::vector<Evaluation> samples(xs.size());
+        fn.eval_many(xs, samples);
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            v[i] = samples[i].ok() ? samples[i].value - level : NaN;
+        }
+    }
+
+    const double merge = merge_distance(xlo, xhi);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double s = v[i];
+        const double t = v[i + 1];
+        if (!std::isfinite(s) || !std::isfinite(t)) continue;
+        if (!(s == 0.0 || s * t < 0.0)) continue;
+        // Crossings are appended in grid order, so the last one is the nearest; when it lies
+        // within the merge distance of the whole bracket, refining it is wasted work.
+        if (!found.empty() && std::fabs(xs[i + 1] - found.back().x) < merge) continue;
+        const double z = bisect_bracket(fn, level, xs[i], xs[i + 1], s, LEVEL_BISECTION_STEPS);
+        const Evaluation fz = fn.eval(z);
+        if (!fz.ok()) continue;
+        const double residual = fz.value - level;
+        if (std::fabs(residual) >
+            RESIDUAL_FRACTION * std::max({std::fabs(s), std::fabs(t), RESIDUAL_FLOOR})) {
+            continue;
+        }
+        if (!found.empty() && std::fabs(z - found.back().x) < merge) continue;
+        found.push_back({z, fz.value});
+    }
+
+    std::stable_sort(found.begin(), found.end(),
+                     [](const LevelCrossing& a, const LevelCrossing& b) { return a.x < b.x; });
+    if (found.size() > MAX_LEVEL_CROSSINGS) found.resize(MAX_LEVEL_CROSSINGS);
+    return found;
+}
+
+}  // namespace quadrix

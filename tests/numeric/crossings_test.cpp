@@ -1,0 +1,318 @@
+#include "numeric/crossings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "expr/compiler.hpp"
+#include "numeric/curve_ops.hpp"
+#include "numeric/point_analysis.hpp"
+
+namespace quadrix {
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double PI = 3.141592653589793;
+
+// A curve from a lambda, for values and failures no expression gives on cue.
+class LambdaCurve final : public Curve {
+  public:
+    explicit LambdaCurve(std::function<Evaluation(double)> fn) : fn_(std::move(fn)) {}
+    Evaluation eval(double x) const noexcept override { return fn_(x); }
+
+  private:
+    std::function<Evaluation(double)> fn_;
+};
+
+Evaluation value(double v) {
+    return Evaluation{v, {}};
+}
+Evaluation failure(FaultCode code = FaultCode::Domain) {
+    return Evaluation{NaN, fault_of(code)};
+}
+
+// Only single evaluations, so the bulk paths can be checked against them.
+class PointwiseCurve final : public Curve {
+  public:
+    explicit PointwiseCurve(const Curve& inner) : inner_(inner) {}
+    Evaluation eval(double x) const noexcept override { return inner_.eval(x); }
+
+  private:
+    const Curve& inner_;
+};
+
+// Counts the points evaluated, whichever entry point is used.
+class CountingCurve final : public Curve {
+  public:
+    explicit CountingCurve(const Curve& inner) : inner_(inner) {}
+    Evaluation eval(double x) const noexcept override {
+        ++count_;
+        return inner_.eval(x);
+    }
+    void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override {
+        count_ += xs.size();
+        inner_.eval_many(xs, out);
+    }
+    std::size_t count() const { return count_; }
+
+  private:
+    const Curve& inner_;
+    mutable std::size_t count_ = 0;
+};
+
+constexpr double VIEW_YMIN = -10;
+constexpr double VIEW_YMAX = 10;
+const double MERGE = merge_distance(-4, 4);
+
+// Two curves over [-4, 4] with everything found between them.
+struct Pair {
+    CurveFunction f;
+    CurveFunction g;
+    std::vector<CrossingPoint> crossings;
+    std::vector<CrossingPoint> touching;
+    std::vector<CrossingPoint> generic_touching;
+
+    Pair(const char* f_text, const char* g_text)
+        : f(compile_fn(f_text)),
+          g(compile_fn(g_text)),
+          crossings(find_intersections(f, &g, -4, 4)),
+          touching(find_touching_points(f, &g, -4, 4, crossings, VIEW_YMIN, VIEW_YMAX)),
+          generic_touching(
+              find_generic_touching_points(f, g, -4, 4, crossings, VIEW_YMIN, VIEW_YMAX)) {}
+};
+
+TEST(Crossings, TangentLineTouchesWithoutCrossing) {
+    const Pair pair("x^2", "2x - 1");
+    // The zero of the difference sits on the grid point 1 and is refused as a crossing.
+    EXPECT_TRUE(pair.crossings.empty());
+    ASSERT_EQ(pair.touching.size(), 1u);
+    EXPECT_NEAR(pair.touching[0].x, 1.0, 1e-6);
+    EXPECT_NEAR(pair.touching[0].y, 1.0, 1e-6);
+    EXPECT_NE(pair.touching[0], (CrossingPoint{1.0, 1.0}));
+    ASSERT_EQ(pair.generic_touching.size(), 1u);
+    EXPECT_EQ(pair.generic_touching[0], (CrossingPoint{1.0, 1.0}));
+}
+
+TEST(Crossings, ParabolaAgainstAConstant) {
+    const Pair pair("x^2", "1");
+    ASSERT_EQ(pair.crossings.size(), 2u);
+    EXPECT_NEAR(pair.crossings[0].x, -1.0, 1e-12);
+    EXPECT_NEAR(pair.crossings[1].x, 1.0, 1e-12);
+    EXPECT_NEAR(pair.crossings[0].y, 1.0, 1e-12);
+    EXPECT_NEAR(pair.crossings[1].y, 1.0, 1e-12);
+    EXPECT_TRUE(pair.touching.empty());
+    EXPECT_TRUE(pair.generic_touching.empty());
+}
+
+TEST(Crossings, CubicAgainstItsTangent) {
+    const Pair pair("x^3", "3x - 2");
+    ASSERT_EQ(pair.crossings.size(), 1u);
+    EXPECT_NEAR(pair.crossings[0].x, -2.0, 1e-12);
+    EXPECT_NEAR(pair.crossings[0].y, -8.0, 1e-10);
+    ASSERT_EQ(pair.touching.size(), 1u);
+    EXPECT_NEAR(pair.touching[0].x, 1.0, 1e-5);
+    ASSERT_EQ(pair.generic_touching.size(), 1u);
+    EXPECT_EQ(pair.generic_touching[0], (CrossingPoint{1.0, 1.0}));
+}
+
+// No residual test: the sign changes across the poles count, with tan's huge value as y.
+TEST(Crossings, PolesOfTheFirstCurveCross) {
+    const Pair pair("tan(x)", "0");
+    ASSERT_EQ(pair.crossings.size(), 5u);
+    const double expected_x[] = {-PI, -PI / 2, 0, PI / 2, PI};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(pair.crossings[i].x, expected_x[i], 1e-12);
+    EXPECT_LT(pair.crossings[1].y, -1e14);
+    EXPECT_GT(pair.crossings[3].y, 1e14);
+    EXPECT_NEAR(pair.crossings[2].y, 0.0, 1e-12);
+}
+
+TEST(Crossings, FailedSamplesAreGaps) {
+    const CurveFunction f = compile_fn("1/x");
+    const CurveFunction zero = compile_fn("0");
+    EXPECT_TRUE(find_generic_intersections(f, zero, -4, 4).empty());
+    EXPECT_TRUE(find_generic_intersections(compile_fn("sqrt(x)"), zero, -4, -1).empty());
+}
+
+TEST(Crossings, IdenticalCurvesCrossAtEveryMergeDistance) {
+    const Pair pair("sin(x) + x", "x + sin(x)");
+    ASSERT_EQ(pair.crossings.size(), 500u);
+    EXPECT_NEAR(pair.crossings[0].x, -4.0, 1e-12);
+    for (std::size_t i = 1; i < pair.crossings.size(); ++i) {
+        const double gap = pair.crossings[i].x - pair.crossings[i - 1].x;
+        EXPECT_GE(gap, MERGE) << i;
+        EXPECT_LE(gap, MERGE + 8.0 / 12000 + 1e-12) << i;
+    }
+    EXPECT_TRUE(pair.touching.empty());
+    EXPECT_TRUE(pair.generic_touching.empty());
+}
+
+TEST(Crossings, WithoutGNothingIsFound) {
+    const CurveFunction f = compile_fn("x^2 - 1");
+    EXPECT_TRUE(find_intersections(f, nullptr, -4, 4).empty());
+    EXPECT_TRUE(find_touching_points(f, nullptr, -4, 4, {}, VIEW_YMIN, VIEW_YMAX).empty());
+}
+
+struct NeighbourRow {
+    const char* what;
+    Evaluation spoiled;
+    bool refused;
+};
+
+// x^2 against its tangent 2x - 1: the right-hand neighbour of the candidate just right of the
+// grid point 1 lies just right of the next grid point, where only that one sample is spoiled.
+TEST(Crossings, NeighbourTestNeedsTwoFiniteNeighbours) {
+    const double next = grid_point(-4, 4, 7501, 12000);
+    const CurveFunction line = compile_fn("2x - 1");
+    const NeighbourRow rows[] = {
+        {"both neighbours fine", value(0), true},
+        {"right neighbour fails", failure(), false},
+        {"right neighbour NaN", value(NaN), false},
+        {"right neighbour infinite", value(INF), false},
+    };
+    for (const NeighbourRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Evaluation spoiled = row.spoiled;
+        const bool spoil = !row.refused;
+        const LambdaCurve f([=](double x) {
+            return spoil && x > next && x < next + 1e-9 ? spoiled : value(x * x);
+        });
+        const std::vector<CrossingPoint> found = find_generic_intersections(f, line, -4, 4);
+        if (row.refused) {
+            EXPECT_TRUE(found.empty());
+        } else {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_NEAR(found[0].x, 1.0, 1e-12);
+        }
+    }
+}
+
+struct NearCrossingRow {
+    double offset;  // of a listed crossing from the touching point at 1, in merge distances
+    bool kept;
+};
+
+TEST(Crossings, TouchingPointNearAListedCrossingIsDropped) {
+    const CurveFunction f = compile_fn("x^2");
+    const CurveFunction g = compile_fn("2x - 1");
+    const NearCrossingRow rows[] = {
+        {0.0, false}, {-0.9, false}, {0.9, false}, {1.1, true}, {-3.0, true}};
+    for (const NearCrossingRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << "crossing at 1 + " << row.offset << " merges");
+        const std::vector<CrossingPoint> listed = {{-3.5, 0}, {1 + row.offset * MERGE, 1}};
+        const std::size_t expected = row.kept ? 1 : 0;
+        EXPECT_EQ(find_touching_points(f, &g, -4, 4, listed, VIEW_YMIN, VIEW_YMAX).size(),
+                  expected);
+        EXPECT_EQ(find_generic_touching_points(f, g, -4, 4, listed, VIEW_YMIN, VIEW_YMAX).size(),
+                  expected);
+    }
+}
+
+// The gap of 5e-6 between the curves is a touch at 1e-6 * 10 but not at 1e-6 * 1.
+TEST(Crossings, TouchToleranceFollowsTheView) {
+    const CurveFunction f = compile_fn("x^2 + 5e-6");
+    const CurveFunction g = compile_fn("2x - 1");
+    EXPECT_TRUE(find_touching_points(f, &g, -4, 4, {}, -1, 1).empty());
+    EXPECT_TRUE(find_generic_touching_points(f, g, -4, 4, {}, -1, 1).empty());
+    EXPECT_EQ(find_touching_points(f, &g, -4, 4, {}, -10, 1).size(), 1u);
+    EXPECT_EQ(find_generic_touching_points(f, g, -4, 4, {}, 1, 10).size(), 1u);
+}
+
+TEST(Crossings, FailureOfTheFirstCurveDropsTheTouchingPoint) {
+    const CurveFunction g = compile_fn("2x - 1");
+    const LambdaCurve f(
+        [](double x) { return std::fabs(x - 1) < 1e-3 ? failure() : value(x * x); });
+    EXPECT_TRUE(find_touching_points(f, &g, -4, 4, {}, VIEW_YMIN, VIEW_YMAX).empty());
+    EXPECT_TRUE(find_generic_touching_points(f, g, -4, 4, {}, VIEW_YMIN, VIEW_YMAX).empty());
+}
+
+TEST(Crossings, NearbyCrossingsMerge) {
+    const CurveFunction zero = compile_fn("0");
+    // 0.0025 apart is less than 8 / 1500; 0.0057 apart is more, though the second bracket
+    // starts within 8 / 1500 of the first crossing.
+    EXPECT_EQ(find_generic_intersections(compile_fn("(x - 0.3)(x - 0.3025)"), zero, -4, 4).size(),
+              1u);
+    EXPECT_EQ(find_generic_intersections(compile_fn("(x - 0.3)(x - 0.3057)"), zero, -4, 4).size(),
+              2u);
+}
+
+// A difference that ripples within the tolerance has an extremum every 0.0016; of those only
+// points at least 8 / 1500 apart are kept.
+TEST(Crossings, AcceptedTouchingPointsMerge) {
+    const CurveFunction a = compile_fn("x^2 + 1e-10 sin(2000x)");
+    const CurveFunction b = compile_fn("x^2");
+    const std::vector<CrossingPoint> found =
+        find_generic_touching_points(a, b, -4, 4, {}, VIEW_YMIN, VIEW_YMAX);
+    ASSERT_GT(found.size(), 100u);
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        EXPECT_GE(found[i].x - found[i - 1].x, MERGE) << i;
+    }
+}
+
+// Samples come in bulk and the refinements evaluate point by point; both must see the same
+// function, so curves that only evaluate point by point give the very same lists.
+TEST(Crossings, BulkSamplingMatchesSingleEvaluations) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"x^2", "2x - 1"}, {"tan(x)", "0"}, {"x^3", "3x - 2"}, {"sin(7x)", "cos(3x)/2"}};
+    for (const auto& [a_text, b_text] : pairs) {
+        SCOPED_TRACE(testing::Message() << a_text << " against " << b_text);
+        const CurveFunction a = compile_fn(a_text);
+        const CurveFunction b = compile_fn(b_text);
+        const PointwiseCurve a1(a);
+        const PointwiseCurve b1(b);
+        const std::vector<CrossingPoint> crossings = find_generic_intersections(a, b, -4, 3.9);
+        EXPECT_EQ(crossings, find_generic_intersections(a1, b1, -4, 3.9));
+        EXPECT_EQ(find_touching_points(a, &b, -4, 3.9, crossings, -3, 3),
+                  find_touching_points(a1, &b1, -4, 3.9, crossings, -3, 3));
+        EXPECT_EQ(find_generic_touching_points(a, b, -4, 3.9, crossings, -3, 3),
+                  find_generic_touching_points(a1, b1, -4, 3.9, crossings, -3, 3));
+    }
+}
+
+// Both curves on the grid, plus a little for the few refinements; the f-g touching points
+// take the slope of the difference on the grid, four curve samples a point.
+TEST(Crossings, CostsCloseToTheirSamplingFloor) {
+    const CurveFunction f = compile_fn("x^3");
+    const CurveFunction g = compile_fn("3x - 2");
+    const CountingCurve cf(f);
+    const CountingCurve cg(g);
+    const std::vector<CrossingPoint> crossings = find_generic_intersections(cf, cg, -4, 4);
+    EXPECT_LE(cf.count() + cg.count(), 2 * 12001u + 200u);
+
+    const CountingCurve tf(f);
+    const CountingCurve tg(g);
+    find_touching_points(tf, &tg, -4, 4, crossings, VIEW_YMIN, VIEW_YMAX);
+    EXPECT_LE(tf.count() + tg.count(), 4 * 12001u + 400u);
+}
+
+TEST(DifferenceCurve, FirstFailureWinsAndBulkMatchesSingle) {
+    const LambdaCurve a([](double x) { return x < 0 ? failure(FaultCode::Domain) : value(x); });
+    const LambdaCurve b(
+        [](double x) { return x < 1 ? failure(FaultCode::DivisionByZero) : value(2 * x); });
+    const DifferenceCurve d(a, b);
+    EXPECT_EQ(d.eval(-1).fault.code, FaultCode::Domain);
+    EXPECT_EQ(d.eval(0.5).fault.code, FaultCode::DivisionByZero);
+    EXPECT_EQ(d.eval(3).value, -3.0);
+
+    std::vector<double> xs;
+    for (int i = -300; i <= 300; ++i)
+        xs.push_back(i * 0.01);  // more than one block
+    std::vector<Evaluation> bulk(xs.size());
+    d.eval_many(xs, bulk);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const Evaluation single = d.eval(xs[i]);
+        EXPECT_EQ(bulk[i].fault, single.fault) << xs[i];
+        if (single.ok()) {
+            EXPECT_EQ(bulk[i].value, single.value) << xs[i];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quadrix
