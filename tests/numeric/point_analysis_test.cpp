@@ -12,59 +12,12 @@
 
 #include "expr/compiler.hpp"
 #include "numeric/curve_ops.hpp"
+#include "support/test_curves.hpp"
 
 namespace quadrix {
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double PI = 3.141592653589793;
-
-// A curve from a lambda, for values and failures no expression gives on cue.
-class LambdaCurve final : public Curve {
-  public:
-    explicit LambdaCurve(std::function<Evaluation(double)> fn) : fn_(std::move(fn)) {}
-    Evaluation eval(double x) const noexcept override { return fn_(x); }
-
-  private:
-    std::function<Evaluation(double)> fn_;
-};
-
-Evaluation value(double v) {
-    return Evaluation{v, {}};
-}
-Evaluation failure(FaultCode code = FaultCode::Domain) {
-    return Evaluation{NaN, fault_of(code)};
-}
-
-// Only single evaluations, so the bulk paths can be checked against them.
-class PointwiseCurve final : public Curve {
-  public:
-    explicit PointwiseCurve(const Curve& inner) : inner_(inner) {}
-    Evaluation eval(double x) const noexcept override { return inner_.eval(x); }
-
-  private:
-    const Curve& inner_;
-};
-
-// Counts the points evaluated, whichever entry point is used.
-class CountingCurve final : public Curve {
-  public:
-    explicit CountingCurve(const Curve& inner) : inner_(inner) {}
-    Evaluation eval(double x) const noexcept override {
-        ++count_;
-        return inner_.eval(x);
-    }
-    void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override {
-        count_ += xs.size();
-        inner_.eval_many(xs, out);
-    }
-    std::size_t count() const { return count_; }
-
-  private:
-    const Curve& inner_;
-    mutable std::size_t count_ = 0;
-};
+using namespace testing_support;
 
 std::vector<std::string> kinds_of(const std::vector<AnalysisPoint>& points) {
     std::vector<std::string> kinds;
