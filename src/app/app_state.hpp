@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "expr/curve_function.hpp"
 #include "graph/view_window.hpp"
 #include "numeric/curve_keys.hpp"
+#include "numeric/orders.hpp"
 #include "numeric/points.hpp"
 
 namespace quadrix {
@@ -51,6 +53,8 @@ struct AppState {
     std::optional<double> last_ab_abs;
     /// Whether the results panel was last rendered after Calculate; read as true until then.
     std::optional<bool> last_calc_mode;
+    /// The order samples of the last redraw; order curves are read from it.
+    std::shared_ptr<const OrderSeries> last_order_series;
 
     /// g counts only while it compiled and its toggle is on.
     bool g_active() const { return g.has_value() && show_g_var; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "expr/curve.hpp"
+#include "expr/curve_function.hpp"
 #include "numeric/curve_keys.hpp"
 #include "numeric/points.hpp"
 
@@ -135,5 +136,13 @@ InterpolatedCurve interp_from_points(std::span<const double> xs, std::span<const
 /// everywhere.
 InterpolatedCurve order_value_fn(const std::shared_ptr<const OrderSeries>& series,
                                  std::string_view key);
+
+/// A function of x for any curve key: "f" and "g" give the compiled function itself (none when
+/// it is not compiled); an order key gives order_value_fn of the last stored series, never
+/// none. Any other key gives none.
+std::shared_ptr<const Curve> curve_value_fn(std::string_view key,
+                                            const std::optional<CurveFunction>& f,
+                                            const std::optional<CurveFunction>& g,
+                                            const std::shared_ptr<const OrderSeries>& last_series);
 
 }  // namespace quadrix

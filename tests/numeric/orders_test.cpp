@@ -475,3 +475,29 @@ TEST(OrderValueFunction, NaNWithoutAList) {
 
 }  // namespace
 }  // namespace quadrix
+
+namespace quadrix {
+namespace {
+
+TEST(CurveValueFn, GivesTheCompiledCurvesOrTheStoredSeries) {
+    const std::optional<CurveFunction> f = compile_fn("x^2");
+    const std::optional<CurveFunction> no_g;
+    ASSERT_TRUE(curve_value_fn("f", f, no_g, nullptr));
+    EXPECT_EQ(curve_value_fn("f", f, no_g, nullptr)->eval(3).value, 9);
+    EXPECT_FALSE(curve_value_fn("g", f, no_g, nullptr));
+    EXPECT_FALSE(curve_value_fn("x", f, no_g, nullptr));
+
+    // Before any series was stored an order is NaN everywhere, but never missing.
+    const auto d3 = curve_value_fn("d3", f, no_g, nullptr);
+    ASSERT_TRUE(d3);
+    EXPECT_TRUE(std::isnan(d3->eval(1).value));
+
+    const std::array<double, 10> constants{};
+    const auto series =
+        std::make_shared<const OrderSeries>(compute_order_series(*f, -4, 4, constants));
+    const auto d1 = curve_value_fn("d1", f, no_g, series);
+    EXPECT_NEAR(d1->eval(1.0).value, 2.0, 1e-3);
+}
+
+}  // namespace
+}  // namespace quadrix
