@@ -1,8 +1,33 @@
 #include "app/quadrix.hpp"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/logo_canvas.hpp"
+#include "app/palette.hpp"
+#include "app/styles.hpp"
+#include "graph/graph_canvas.hpp"
+#include "graph/grid_layout.hpp"
+#include "graph/legend_model.hpp"
+#include "graph/legend_widget.hpp"
+#include "graph/plot.hpp"
+#include "numeric/curve_keys.hpp"
 
 namespace quadrix {
 
@@ -10,13 +35,92 @@ namespace {
 
 constexpr int MIN_WIDTH = 1150;
 constexpr int MIN_HEIGHT = 700;
+constexpr double ZOOM_IN = 0.82;
+constexpr double ZOOM_OUT = 1.22;
+const QString MINUS = QStringLiteral("\u2212");
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFont make_font(const char* family, int points, bool bold = false, bool italic = false) {
+    QFont f(QString::fromLatin1(family), points, bold ? QFont::Bold : QFont::Normal, italic);
+    return f;
+}
+
+QLabel* label(const QString& text, const char* color, const QFont& f, QWidget* parent = nullptr) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    return l;
+}
+
+// Entry widths are given in characters of the entry's font, as a terminal would count them.
+void set_width_in_chars(QLineEdit* entry, int chars) {
+    const QFontMetrics metrics(entry->font());
+    entry->setFixedWidth(metrics.horizontalAdvance(QLatin1Char('0')) * chars + 12);
+}
+
+QLineEdit* entry(const char* name, const char* look, int points, int chars) {
+    auto* e = new QLineEdit;
+    if (name) e->setObjectName(QLatin1String(name));
+    e->setFont(make_font("Consolas", points));
+    set_look(e, look);
+    set_width_in_chars(e, chars);
+    return e;
+}
+
+QPushButton* button(const QString& text, const char* look) {
+    auto* b = new QPushButton(text);
+    set_look(b, look);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QFrame* frame(const char* look) {
+    auto* f = new QFrame;
+    f->setProperty("look", QString::fromLatin1(look));
+    return f;
+}
+
+QHBoxLayout* row(QWidget* owner, int left, int top, int right, int bottom, int spacing = 0) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QFrame* rule(const char* color, int height) {
+    auto* r = new QFrame;
+    r->setFixedHeight(height);
+    r->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(color)));
+    return r;
+}
 
 }  // namespace
 
 Quadrix::Quadrix(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromUtf8(APP_TITLE));
+    set_window_icon();
     autosize_window();
-    setStyleSheet(QStringLiteral("QMainWindow { background: #05060a; }"));
+    setStyleSheet(build_style_sheet());
+    build();
+    // The default texts; the first Graph Only reads them.
+    ent_f->setText(QString::fromStdString(state_.expr));
+    ent_a->setText(QStringLiteral("3pi/2"));
+    ent_b->setText(QStringLiteral("5pi/2"));
+    quick_math->setText(QStringLiteral("sqrt3/2"));
+}
+
+Quadrix::~Quadrix() = default;
+
+void Quadrix::set_window_icon() {
+    // A missing icon leaves the platform's default; nothing to report.
+    if (!icon_img_.load(QStringLiteral(":/assets/icon.png"))) return;
+    const QIcon icon(QPixmap::fromImage(icon_img_));
+    setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);  // dialogs made later inherit it
 }
 
 void Quadrix::autosize_window() {
@@ -35,6 +139,653 @@ void Quadrix::check_window_fills_screen() {
     if (filled) return;
     setGeometry(0, 0, std::max(MIN_WIDTH, area.width() - 16),
                 std::max(MIN_HEIGHT, area.height() - 48));
+}
+
+BoundText* Quadrix::bound(const char* name, const QString& initial) {
+    return new BoundText(QLatin1String(name), initial, this);
+}
+
+// A read-only entry that shows a bound value; the entry is named after the value it shows.
+QLineEdit* Quadrix::result_entry(BoundText* value, int chars, int font_points, const char* name) {
+    QLineEdit* e = entry(name, "Input", font_points, chars);
+    e->setReadOnly(true);
+    e->setText(value->text());
+    connect(value, &BoundText::changed, e, &QLineEdit::setText);
+    return e;
+}
+
+void Quadrix::build() {
+    approx_var = bound("approx_var", QStringLiteral("-"));
+    solve_f_var = bound("solve_f_var", QStringLiteral("-"));
+    solve_g_var = bound("solve_g_var", QStringLiteral("-"));
+    fg_a_var = bound("fg_a_var", QStringLiteral("f(x)"));
+    fg_b_var = bound("fg_b_var", QStringLiteral("g(x)"));
+    fg_area_var = bound("fg_area_var", QStringLiteral("-"));
+    fg_abs_area_var = bound("fg_abs_area_var", QStringLiteral("-"));
+    pick_a_var = bound("pick_a_var", QStringLiteral("(none)"));
+    pick_b_var = bound("pick_b_var", QStringLiteral("(none)"));
+    area_between_selected_var = bound("area_between_selected_var", QStringLiteral("-"));
+    area_between_abs_var = bound("area_between_abs_var", QStringLiteral("-"));
+    picker_summary_var = bound("picker_summary_var",
+                               QStringLiteral("Pick two curves above to see where they connect."));
+
+    auto* central = new QWidget;
+    auto* outer_layout = new QVBoxLayout(central);
+    outer_layout->setContentsMargins(0, 0, 0, 0);
+    outer_layout->setSpacing(0);
+
+    QFrame* root = frame("Root");
+    root->setStyleSheet(QStringLiteral("QFrame[look=\"Root\"] { background: %1; }")
+                            .arg(QLatin1String(WINDOW_MARGIN_COLOR)));
+    auto* root_layout = new QVBoxLayout(root);
+    root_layout->setContentsMargins(8, 6, 8, 6);
+    surface = new QFrame;
+    surface->setObjectName(QStringLiteral("surface"));
+    auto* surface_layout = new QVBoxLayout(surface);
+    surface_layout->setContentsMargins(1, 1, 1, 1);
+    surface_layout->setSpacing(0);
+    surface_layout->addWidget(build_header());
+    surface_layout->addWidget(rule(ACCENT, 2));
+
+    content = new QSplitter(Qt::Horizontal);
+    content->setObjectName(QStringLiteral("content"));
+    content->setHandleWidth(6);
+    content->setOpaqueResize(true);
+    content->setChildrenCollapsible(false);
+    content->addWidget(build_results_column());
+    content->addWidget(build_graph_column());
+    content->setStretchFactor(0, 0);
+    content->setStretchFactor(1, 1);
+    content->setSizes({420, 1000});
+    auto* content_holder = new QWidget;
+    auto* content_layout = new QVBoxLayout(content_holder);
+    content_layout->setContentsMargins(2, 2, 2, 4);
+    content_layout->addWidget(content);
+    surface_layout->addWidget(content_holder, 1);
+    root_layout->addWidget(surface, 1);
+    outer_layout->addWidget(root, 1);
+
+    status_line = new QLabel(QStringLiteral("For Help, click Help Topics on the Help Menu."));
+    status_line->setObjectName(QStringLiteral("status_line"));
+    status_line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    outer_layout->addWidget(status_line);
+    setCentralWidget(central);
+}
+
+QWidget* Quadrix::build_header() {
+    QFrame* header = frame("Panel");
+    auto* layout = row(header, 16, 4, 16, 2);
+    logo = new LogoCanvas;
+    logo->draw_logo();
+    layout->addWidget(logo, 0, Qt::AlignTop);
+    layout->addSpacing(8);
+    layout->addWidget(build_controls_column(), 1);
+    layout->addSpacing(10);
+    layout->addWidget(build_top_right_column(), 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* Quadrix::build_top_right_column() {
+    QFrame* column = frame("Panel");
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(0);
+    const QFont head = make_font("Segoe UI", 13, true);
+
+    auto* toggle_row = new QWidget;
+    auto* t = row(toggle_row, 0, 0, 0, 4);
+    show_g_btn = button(QStringLiteral("Show g(x)"), "Flat");
+    show_g_btn->setObjectName(QStringLiteral("show_g_btn"));
+    t->addStretch(1);
+    t->addWidget(show_g_btn);
+    layout->addWidget(toggle_row);
+
+    auto* quick_row = new QWidget;
+    auto* q = row(quick_row, 0, 18, 0, 0, 8);
+    q->addStretch(1);
+    q->addWidget(label(QStringLiteral("Quick math:"), ACCENT, head));
+    quick_math = entry("quick_math", "Input", 13, 16);
+    q->addWidget(quick_math);
+    layout->addWidget(quick_row);
+
+    auto* approx_row = new QWidget;
+    auto* a = row(approx_row, 0, 4, 0, 0);
+    a->addStretch(1);
+    a->addWidget(label(QStringLiteral("="), ACCENT, head));
+    a->addSpacing(6);
+    approx_entry = result_entry(approx_var, 24, 13, "approx_entry");
+    a->addWidget(approx_entry);
+    a->addSpacing(6);
+    a->addWidget(button(QStringLiteral("Approx"), "Flat"));
+    a->addSpacing(4);
+    a->addWidget(button(QStringLiteral("Copy"), "Flat"));
+    layout->addWidget(approx_row);
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* Quadrix::build_controls_column() {
+    QFrame* column = frame("Panel");
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QFont head = make_font("Segoe UI", 13, true);
+
+    auto* fg_row = new QWidget;
+    auto* fg = row(fg_row, 0, 2, 0, 1);
+    fg->addWidget(label(QStringLiteral("f(x) ="), ACCENT, head));
+    fg->addSpacing(6);
+    ent_f = entry("ent_f", "Input", 13, 22);
+    ent_f->setTextMargins(10, 0, 10, 0);
+    fg->addWidget(ent_f);
+    fg->addSpacing(10);
+    fg->addWidget(label(QStringLiteral("g(x) ="), G_LABEL_COLOR, head));
+    fg->addSpacing(6);
+    ent_g = entry("ent_g", "GInput", 13, 20);
+    ent_g->setTextMargins(10, 0, 10, 0);
+    fg->addWidget(ent_g);
+    fg->addStretch(1);
+    layout->addWidget(fg_row);
+
+    auto* ab_row = new QWidget;
+    auto* ab = row(ab_row, 0, 1, 0, 1);
+    ab->addWidget(label(QStringLiteral("a  ="), ACCENT, head));
+    ab->addSpacing(6);
+    ent_a = entry("ent_a", "Input", 13, 30);
+    ab->addWidget(ent_a);
+    ab->addSpacing(16);
+    ab->addWidget(label(QStringLiteral("b  ="), ACCENT, head));
+    ab->addSpacing(6);
+    ent_b = entry("ent_b", "Input", 13, 30);
+    ab->addWidget(ent_b);
+    ab->addStretch(1);
+    layout->addWidget(ab_row);
+
+    layout->addSpacing(2);
+    layout->addWidget(build_notebook());
+    layout->addSpacing(1);
+    layout->addWidget(build_button_row());
+    layout->addWidget(build_solve_row());
+    return column;
+}
+
+QTabWidget* Quadrix::build_notebook() {
+    graphs_notebook = new QTabWidget;
+    graphs_notebook->setObjectName(QStringLiteral("graphs_notebook"));
+    set_look(graphs_notebook, "Graphs");
+    graphs_notebook->setFixedHeight(118);
+    graphs_notebook->addTab(build_area_tab(), QStringLiteral("Area"));
+    graphs_notebook->addTab(build_derivatives_tab(), QStringLiteral("Derivatives"));
+    graphs_notebook->addTab(build_integrals_tab(), QStringLiteral("Integrals"));
+    graphs_notebook->addTab(build_picker_tab(), QStringLiteral("Area Between Curves"));
+    graphs_notebook->setCurrentIndex(0);
+    return graphs_notebook;
+}
+
+QComboBox* Quadrix::make_curve_combo(const std::vector<std::pair<QString, std::string>>& entries,
+                                     BoundText* shown) {
+    auto* combo = new QComboBox;
+    combo->setFont(make_font("Segoe UI", 10));
+    for (const auto& [text, key] : entries)
+        combo->addItem(text, QString::fromStdString(key));
+    combo->setCurrentText(shown->text());
+    const QFontMetrics metrics(combo->font());
+    combo->setFixedWidth(metrics.horizontalAdvance(QLatin1Char('0')) * 10 + 34);
+    // The list shows the bound value; a choice writes it back.
+    connect(shown, &BoundText::changed, combo, &QComboBox::setCurrentText);
+    connect(combo, &QComboBox::activated, shown,
+            [combo, shown](int index) { shown->set_text(combo->itemText(index)); });
+    return combo;
+}
+
+QWidget* Quadrix::build_area_tab() {
+    QFrame* page = frame("Panel");
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QFont bold10 = make_font("Segoe UI", 10, true);
+
+    auto* r1 = new QWidget;
+    auto* l1 = row(r1, 8, 4, 0, 1);
+    area_between_check =
+        new QCheckBox(QStringLiteral("Shade area between f && g"));  // && shows one &
+    area_between_check->setObjectName(QStringLiteral("area_between_var"));
+    set_look(area_between_check, "Toggle");
+    l1->addWidget(area_between_check);
+    l1->addSpacing(12);
+    l1->addWidget(button(QStringLiteral("Use f \u2229 g points as a, b + compute area"), "Flat"));
+    l1->addStretch(1);
+    layout->addWidget(r1);
+
+    fg_ab_label_to_key_ = {{QStringLiteral("f(x)"), "f"}, {QStringLiteral("g(x)"), "g"}};
+    for (std::size_t i = 0; i < ORDER_KEYS.size(); ++i) {
+        fg_ab_label_to_key_.emplace_back(qs(ORDER_LABELS[i]), std::string(ORDER_KEYS[i]));
+    }
+    auto* r2 = new QWidget;
+    auto* l2 = row(r2, 8, 1, 0, 1);
+    l2->addWidget(label(QStringLiteral("A ="), ACCENT, bold10));
+    l2->addSpacing(4);
+    l2->addWidget(make_curve_combo(fg_ab_label_to_key_, fg_a_var));
+    l2->addSpacing(10);
+    fg_direction_group = new QButtonGroup(this);
+    auto* a_minus_b = new QRadioButton(QStringLiteral("A ") + MINUS + QStringLiteral(" B"));
+    auto* b_minus_a = new QRadioButton(QStringLiteral("B ") + MINUS + QStringLiteral(" A"));
+    a_minus_b->setObjectName(QStringLiteral("fg_direction_fg"));
+    b_minus_a->setObjectName(QStringLiteral("fg_direction_gf"));
+    a_minus_b->setChecked(state_.fg_direction_var == "fg");
+    b_minus_a->setChecked(state_.fg_direction_var == "gf");
+    fg_direction_group->addButton(a_minus_b);
+    fg_direction_group->addButton(b_minus_a);
+    l2->addWidget(a_minus_b);
+    l2->addSpacing(10);
+    l2->addWidget(b_minus_a);
+    l2->addSpacing(16);
+    l2->addWidget(label(QStringLiteral("B ="), ACCENT, bold10));
+    l2->addSpacing(4);
+    l2->addWidget(make_curve_combo(fg_ab_label_to_key_, fg_b_var));
+    l2->addStretch(1);
+    layout->addWidget(r2);
+
+    auto* r3 = new QWidget;
+    auto* l3 = row(r3, 8, 1, 0, 3);
+    l3->addWidget(label(QStringLiteral("Signed:"), ACCENT, bold10));
+    l3->addSpacing(4);
+    l3->addWidget(result_entry(fg_area_var, 20, 12, "fg_area_entry"));
+    l3->addSpacing(10);
+    l3->addWidget(label(QStringLiteral("Absolute:"), ACCENT, bold10));
+    l3->addSpacing(4);
+    l3->addWidget(result_entry(fg_abs_area_var, 20, 12, "fg_abs_area_entry"));
+    l3->addStretch(1);
+    layout->addWidget(r3);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* Quadrix::build_derivatives_tab() {
+    QFrame* page = frame("Panel");
+    auto* layout = row(page, 8, 4, 0, 4);
+    layout->addWidget(label(QStringLiteral("Show:"), ACCENT, make_font("Segoe UI", 10, true)));
+    layout->addSpacing(6);
+    for (std::size_t i = 0; i < MAX_ORDER; ++i) {
+        auto* check = new QCheckBox(qs(ORDER_LABELS[i]));
+        check->setObjectName(QStringLiteral("order_") + qs(ORDER_KEYS[i]));
+        set_look(check, "Toggle");
+        order_checks[std::string(ORDER_KEYS[i])] = check;
+        layout->addWidget(check);
+        layout->addSpacing(10);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* Quadrix::build_integrals_tab() {
+    QFrame* page = frame("Panel");
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 2, 0, 1);
+    layout->setSpacing(0);
+    const QFont bold10 = make_font("Segoe UI", 10, true);
+
+    auto* r1 = new QWidget;
+    auto* l1 = row(r1, 8, 0, 0, 0);
+    l1->addWidget(label(QStringLiteral("Show:"), ACCENT, bold10));
+    l1->addSpacing(5);
+    for (std::size_t i = MAX_ORDER; i < ORDER_KEYS.size(); ++i) {
+        auto* check = new QCheckBox(qs(ORDER_LABELS[i]));
+        check->setObjectName(QStringLiteral("order_") + qs(ORDER_KEYS[i]));
+        set_look(check, "Toggle");
+        order_checks[std::string(ORDER_KEYS[i])] = check;
+        l1->addWidget(check);
+        l1->addSpacing(6);
+    }
+    l1->addStretch(1);
+    layout->addWidget(r1);
+
+    auto* r2 = new QWidget;
+    auto* l2 = row(r2, 8, 0, 0, 1);
+    l2->addWidget(label(QStringLiteral("Constants (Fk(0)=Ck):"), ACCENT, bold10));
+    l2->addSpacing(5);
+    for (int n = 1; n <= MAX_ORDER; ++n) {
+        l2->addSpacing(3);
+        l2->addWidget(label(QStringLiteral("C%1").arg(n), CONSTANT_LABEL_COLOR,
+                            make_font("Segoe UI", 9, true)));
+        l2->addSpacing(1);
+        const std::string key = "i" + std::to_string(n);
+        QLineEdit* constant = entry(nullptr, "Input", 10, 3);
+        constant->setObjectName(QStringLiteral("const_") + QString::fromStdString(key));
+        constant->setText(QStringLiteral("0"));
+        const_entries[key] = constant;
+        l2->addWidget(constant);
+        l2->addSpacing(3);
+    }
+    l2->addStretch(1);
+    layout->addWidget(r2);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* Quadrix::build_picker_tab() {
+    QFrame* page = frame("Panel");
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* r1 = new QWidget;
+    auto* l1 = row(r1, 8, 3, 0, 1);
+    l1->addWidget(label(QStringLiteral("Pick A/B with the dropdowns below, or click any two curves "
+                                       "in the legend under the graph."),
+                        TEXT_MUTED, make_font("Segoe UI", 9, false, true)));
+    l1->addStretch(1);
+    layout->addWidget(r1);
+
+    pick_ab_label_to_key_ = {{QStringLiteral("(none)"), ""}};
+    pick_ab_label_to_key_.insert(pick_ab_label_to_key_.end(), fg_ab_label_to_key_.begin(),
+                                 fg_ab_label_to_key_.end());
+    const QFont pick_font = make_font("Segoe UI", 11, true);
+    const QFont bold10 = make_font("Segoe UI", 10, true);
+    auto* r2 = new QWidget;
+    auto* l2 = row(r2, 8, 1, 0, 1);
+    l2->addWidget(label(QStringLiteral("A ="), SELECT_A_COLOR.data(), pick_font));
+    l2->addSpacing(4);
+    l2->addWidget(make_curve_combo(pick_ab_label_to_key_, pick_a_var));
+    l2->addSpacing(14);
+    l2->addWidget(label(QStringLiteral("B ="), SELECT_B_COLOR.data(), pick_font));
+    l2->addSpacing(4);
+    l2->addWidget(make_curve_combo(pick_ab_label_to_key_, pick_b_var));
+    l2->addSpacing(8);
+    l2->addWidget(label(QStringLiteral("Signed (16 digits):"), ACCENT, bold10));
+    l2->addSpacing(6);
+    l2->addWidget(result_entry(area_between_selected_var, 20, 12, "area_between_selected_entry"));
+    l2->addStretch(1);
+    layout->addWidget(r2);
+
+    auto* r3 = new QWidget;
+    auto* l3 = row(r3, 8, 1, 0, 1);
+    l3->addWidget(label(QStringLiteral("Absolute (16 digits):"), ACCENT, bold10));
+    l3->addSpacing(6);
+    l3->addWidget(result_entry(area_between_abs_var, 20, 12, "area_between_abs_entry"));
+    l3->addSpacing(8);
+    l3->addWidget(button(QStringLiteral("Clear selection"), "Flat"));
+    l3->addStretch(1);
+    layout->addWidget(r3);
+
+    auto* r4 = new QWidget;
+    auto* l4 = row(r4, 8, 1, 0, 2);
+    QLabel* summary =
+        label(picker_summary_var->text(), PICKER_SUMMARY_COLOR, make_font("Segoe UI", 9));
+    summary->setObjectName(QStringLiteral("picker_summary_label"));
+    connect(picker_summary_var, &BoundText::changed, summary, &QLabel::setText);
+    l4->addWidget(summary);
+    l4->addStretch(1);
+    layout->addWidget(r4);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* Quadrix::build_button_row() {
+    auto* holder = new QWidget;
+    auto* layout = row(holder, 0, 3, 0, 1);
+    QPushButton* calculate = button(QStringLiteral("Calculate"), "Purple");
+    calculate->setObjectName(QStringLiteral("calculate_button"));
+    layout->addWidget(calculate);
+    const QString flat[] = {
+        QStringLiteral("Graph Only"), QStringLiteral("Zoom In"),   QStringLiteral("Zoom Out"),
+        QStringLiteral("Reset View"), QStringLiteral("Fit Scale"), QStringLiteral("1:1 Scale"),
+        QStringLiteral("Functions"),  QStringLiteral("About"),     QStringLiteral("Clear"),
+    };
+    for (const QString& text : flat) {
+        QPushButton* b = button(text, "Flat");
+        layout->addSpacing(3);
+        layout->addWidget(b);
+        layout->addSpacing(3);
+        if (text == QLatin1String("Zoom In"))
+            connect(b, &QPushButton::clicked, this, [this] { zoom(ZOOM_IN); });
+        if (text == QLatin1String("Zoom Out"))
+            connect(b, &QPushButton::clicked, this, [this] { zoom(ZOOM_OUT); });
+        if (text == QLatin1String("Reset View"))
+            connect(b, &QPushButton::clicked, this, &Quadrix::reset_view);
+        if (text == QLatin1String("Fit Scale"))
+            connect(b, &QPushButton::clicked, this, &Quadrix::fit_scale);
+        if (text == QLatin1String("1:1 Scale"))
+            connect(b, &QPushButton::clicked, this, &Quadrix::scale_1to1);
+    }
+    layout->addSpacing(8);
+    layout->addWidget(
+        label(QStringLiteral("  Axis zoom:"), ACCENT, make_font("Segoe UI", 9, true)));
+    layout->addSpacing(4);
+    const struct {
+        QString text;
+        Axis axis;
+        double factor;
+    } axis_buttons[] = {
+        {QStringLiteral("X+"), Axis::X, ZOOM_IN},
+        {QStringLiteral("X") + MINUS, Axis::X, ZOOM_OUT},
+        {QStringLiteral("Y+"), Axis::Y, ZOOM_IN},
+        {QStringLiteral("Y") + MINUS, Axis::Y, ZOOM_OUT},
+    };
+    for (const auto& spec : axis_buttons) {
+        QPushButton* b = button(spec.text, "Axis");
+        layout->addSpacing(2);
+        layout->addWidget(b);
+        layout->addSpacing(2);
+        const Axis axis = spec.axis;
+        const double factor = spec.factor;
+        connect(b, &QPushButton::clicked, this, [this, axis, factor] { zoom_axis(axis, factor); });
+    }
+    layout->addStretch(1);
+    return holder;
+}
+
+QWidget* Quadrix::build_solve_row() {
+    auto* holder = new QWidget;
+    auto* layout = row(holder, 0, 2, 0, 3);
+    layout->addWidget(
+        label(QStringLiteral("Solve for x ="), ACCENT, make_font("Segoe UI", 13, true)));
+    layout->addSpacing(8);
+    solve_x_entry = entry("solve_x_entry", "Input", 12, 18);
+    layout->addWidget(solve_x_entry);
+    layout->addSpacing(8);
+    layout->addWidget(button(QStringLiteral("Get y"), "Flat"));
+    layout->addSpacing(10);
+    const QFont bold12 = make_font("Segoe UI", 12, true);
+    layout->addWidget(label(QStringLiteral("f(x) ="), SOLVE_F_LABEL_COLOR, bold12));
+    layout->addSpacing(4);
+    layout->addWidget(result_entry(solve_f_var, 20, 12, "solve_f_entry"));
+    layout->addSpacing(12);
+    layout->addWidget(label(QStringLiteral("g(x) ="), G_LABEL_COLOR, bold12));
+    layout->addSpacing(4);
+    layout->addWidget(result_entry(solve_g_var, 20, 12, "solve_g_entry"));
+    layout->addStretch(1);
+    return holder;
+}
+
+QWidget* Quadrix::build_results_column() {
+    auto* column = new QFrame;
+    column->setObjectName(QStringLiteral("results_column"));
+    column->setStyleSheet(
+        QStringLiteral("QFrame#results_column { background: %1; border: 1px solid %2; }")
+            .arg(QLatin1String(BG), QLatin1String(FRAME_BORDER)));
+    column->setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    QFrame* head = frame("Panel");
+    auto* h = row(head, 16, 10, 16, 8);
+    auto* stripe = rule(ACCENT_BTN, 1);
+    stripe->setFixedSize(4, 28);
+    h->addWidget(stripe);
+    h->addSpacing(10);
+    h->addWidget(
+        label(QStringLiteral("Calculated Results"), ACCENT, make_font("Cambria", 20, true)));
+    h->addStretch(1);
+    more_points_button = button(QStringLiteral("View More Points"), "Flat");
+    more_points_button->setObjectName(QStringLiteral("more_points_button"));
+    h->addWidget(more_points_button);
+    layout->addWidget(head);
+    layout->addWidget(rule(ACCENT_BTN, 2));
+
+    auto* banner_holder = new QWidget;
+    auto* b = row(banner_holder, 16, 8, 16, 6);
+    results_banner = new QWidget;
+    results_banner->setObjectName(QStringLiteral("results_banner"));
+    results_banner->setFixedHeight(48);
+    results_banner->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(BG)));
+    results_banner->setAttribute(Qt::WA_StyledBackground);
+    b->addWidget(results_banner);
+    layout->addWidget(banner_holder);
+
+    right_text = new QTextEdit;
+    right_text->setObjectName(QStringLiteral("right_text"));
+    right_text->setLineWrapMode(QTextEdit::NoWrap);
+    right_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    right_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    right_text->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(right_text, 1);
+    return column;
+}
+
+QWidget* Quadrix::build_graph_column() {
+    auto* column = new QFrame;
+    column->setObjectName(QStringLiteral("graph_column"));
+    column->setStyleSheet(
+        QStringLiteral("QFrame#graph_column { background: %1; }").arg(QLatin1String(BG)));
+    column->setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    graph = new GraphCanvas;
+    graph->setObjectName(QStringLiteral("graph"));
+    layout->addSpacing(3);
+    layout->addWidget(graph, 1);
+    connect(graph, &GraphCanvas::resized, this, &Quadrix::draw);
+    connect(graph, &GraphCanvas::wheel_turned, this,
+            [this](int delta, QPointF) { mouse_zoom(delta); });
+    connect(graph, &GraphCanvas::pressed, this, &Quadrix::start_pan);
+    connect(graph, &GraphCanvas::dragged, this, &Quadrix::do_pan);
+    legend_frame = new LegendBar;
+    layout->addSpacing(4);
+    layout->addWidget(legend_frame);
+    refresh_legend();
+    return column;
+}
+
+QSize Quadrix::canvas_size() const {
+    return graph ? graph->size() : QSize(0, 0);
+}
+
+void Quadrix::set_view(const ViewWindow& view) {
+    state_.view = clamp_view(view);
+    draw();
+}
+
+void Quadrix::zoom(double factor) {
+    set_view(quadrix::zoom(state_.view, factor));
+}
+
+void Quadrix::zoom_axis(Axis axis, double factor) {
+    set_view(quadrix::zoom_axis(state_.view, axis, factor));
+}
+
+void Quadrix::mouse_zoom(int wheel_delta) {
+    zoom(wheel_zoom_factor(wheel_delta));
+}
+
+void Quadrix::start_pan(QPointF pointer) {
+    state_.pan_anchor =
+        PanAnchor{static_cast<int>(pointer.x()), static_cast<int>(pointer.y()), state_.view};
+}
+
+void Quadrix::do_pan(QPointF pointer) {
+    if (!state_.pan_anchor) return;
+    const QSize size = canvas_size();
+    set_view(quadrix::do_pan(*state_.pan_anchor, static_cast<int>(pointer.x()),
+                             static_cast<int>(pointer.y()), size.width(), size.height()));
+}
+
+void Quadrix::reset_view() {
+    const QSize size = canvas_size();
+    const Curve* f = state_.f ? &*state_.f : nullptr;
+    const Curve* g = state_.g_active() ? &*state_.g : nullptr;
+    const auto view = quadrix::reset_view(f, g, state_.area.has_value(), state_.a, state_.b,
+                                          size.width(), size.height());
+    if (view) set_view(*view);
+}
+
+void Quadrix::fit_scale() {
+    reset_view();
+}
+
+void Quadrix::scale_1to1() {
+    const QSize size = canvas_size();
+    const auto view =
+        quadrix::scale_1to1(state_.view, size.width(), size.height(), state_.f.has_value());
+    if (view) set_view(*view);
+}
+
+void Quadrix::draw() {
+    if (!graph) return;
+    const AppState& st = state_;
+    PlotInput in;
+    in.view = st.view;
+    in.width = graph->width();
+    in.height = graph->height();
+    // Trig mode follows the texts the curves were compiled from, not the fields' current text.
+    in.trig = trig_mode(st.expr, st.expr_g, st.g_active());
+    in.f = st.f ? &*st.f : nullptr;
+    in.g = st.g ? &*st.g : nullptr;
+    in.show_g = st.show_g_var;
+    in.a = st.a;
+    in.b = st.b;
+    in.area_set = st.area.has_value();
+    in.shade_f_and_g = st.area_between_var;
+    for (std::size_t i = 0; i < ORDER_KEYS.size(); ++i) {
+        in.orders[i] = st.order_vars.at(std::string(ORDER_KEYS[i]));
+    }
+    std::vector<std::string> constant_texts;
+    for (int n = 1; n <= MAX_ORDER; ++n) {
+        const auto it = const_entries.find("i" + std::to_string(n));
+        constant_texts.push_back(it == const_entries.end() ? std::string()
+                                                           : it->second->text().toStdString());
+    }
+    in.constants = get_integration_constants(constant_texts);
+    in.points = st.points;
+    in.points_g = st.points_g;
+    in.intersections = st.intersections;
+    in.touching_points = st.touching_points;
+    if (st.select_a) in.select_a = *st.select_a;
+    if (st.select_b) in.select_b = *st.select_b;
+    in.last_ab_set = st.last_ab_source.has_value();
+    if (st.last_ab_a_key) in.last_ab_a_key = *st.last_ab_a_key;
+    if (st.last_ab_b_key) in.last_ab_b_key = *st.last_ab_b_key;
+    in.picker_connections = st.picker_connections;
+    in.picker_touching = st.picker_touching;
+    in.picker_a_points = st.picker_a_points;
+    in.picker_b_points = st.picker_b_points;
+    in.last_order_series = st.last_order_series;
+
+    Plot plot = build_plot(in, std::move(recycled_list_));
+    if (plot.outcome == PlotOutcome::Untouched) {
+        recycled_list_ = std::move(plot.list);
+        return;
+    }
+    recycled_list_ = graph->set_display_list(std::move(plot.list));
+    if (plot.outcome != PlotOutcome::Drawn) return;
+    state_.single_order_key = std::move(plot.single_order_key);
+    state_.single_order_vs_f_points = std::move(plot.single_order_vs_f_points);
+    if (plot.order_series) state_.last_order_series = std::move(plot.order_series);
+    if (plot.d1_analysis_points) state_.d1_analysis_points = std::move(*plot.d1_analysis_points);
+}
+
+void Quadrix::refresh_legend() {
+    LegendState legend;
+    legend.g_shown = state_.g_active();
+    for (std::size_t i = 0; i < ORDER_KEYS.size(); ++i) {
+        legend.orders_shown[i] = state_.order_vars.at(std::string(ORDER_KEYS[i]));
+    }
+    legend.single_order_key = state_.single_order_key;
+    legend.select_a = state_.select_a;
+    legend.select_b = state_.select_b;
+    legend_frame->set_entries(legend_entries(legend));
 }
 
 }  // namespace quadrix

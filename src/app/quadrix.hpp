@@ -1,28 +1,143 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
+#include <QPointF>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_state.hpp"
+#include "app/bound_text.hpp"
+#include "graph/display_list.hpp"
+#include "graph/view_window.hpp"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTextEdit;
 
 namespace quadrix {
+
+class GraphCanvas;
+class LegendBar;
+class LogoCanvas;
 
 /// The window's title.
 inline constexpr const char* APP_TITLE = "Novapane";
 
-/// The main window and the owner of all state of the running program.
+/// The main window and the owner of all state of the running program. Handlers are methods:
+/// they read the inputs, compute, write the state and redraw.
 class Quadrix : public QMainWindow {
     Q_OBJECT
 
   public:
     explicit Quadrix(QWidget* parent = nullptr);
+    ~Quadrix() override;
 
     const AppState& state() const { return state_; }
+    /// Write access for the handlers of later features and for tests that set up a state.
+    AppState& state() { return state_; }
+
+    /// Rebuilds the graph's picture from the state and asks the canvas to repaint.
+    void draw();
+    /// Rebuilds the legend row from the state.
+    void refresh_legend();
+
+    // Navigation.
+    void zoom(double factor);
+    void zoom_axis(Axis axis, double factor);
+    void mouse_zoom(int wheel_delta);
+    void start_pan(QPointF pointer);
+    void do_pan(QPointF pointer);
+    void reset_view();
+    void fit_scale();
+    void scale_1to1();
+
+    /// Labels of the drop-down lists in order, with the key each stands for (empty: none).
+    const std::vector<std::pair<QString, std::string>>& fg_ab_label_to_key() const {
+        return fg_ab_label_to_key_;
+    }
+    const std::vector<std::pair<QString, std::string>>& pick_ab_label_to_key() const {
+        return pick_ab_label_to_key_;
+    }
 
   private:
+    void set_window_icon();
     void autosize_window();
     void check_window_fills_screen();
+    void build();
+    QWidget* build_header();
+    QWidget* build_controls_column();
+    QWidget* build_top_right_column();
+    QTabWidget* build_notebook();
+    QWidget* build_area_tab();
+    QWidget* build_derivatives_tab();
+    QWidget* build_integrals_tab();
+    QWidget* build_picker_tab();
+    QWidget* build_button_row();
+    QWidget* build_solve_row();
+    QWidget* build_results_column();
+    QWidget* build_graph_column();
+    QComboBox* make_curve_combo(const std::vector<std::pair<QString, std::string>>& entries,
+                                BoundText* shown);
+    BoundText* bound(const char* name, const QString& initial);
+    QLineEdit* result_entry(BoundText* value, int chars, int font_points, const char* name);
+    QSize canvas_size() const;
+    /// The world window after a navigation step, kept valid, and a redraw.
+    void set_view(const ViewWindow& view);
 
     AppState state_;
+    QImage icon_img_;
+    DisplayList recycled_list_;  ///< the list the canvas showed last, reused by the next redraw
+
+  public:
+    // Widgets and bound values, under the names the handlers use.
+    QFrame* surface = nullptr;
+    LogoCanvas* logo = nullptr;
+    QPushButton* show_g_btn = nullptr;
+    QLineEdit* quick_math = nullptr;
+    BoundText* approx_var = nullptr;
+    QLineEdit* approx_entry = nullptr;
+    QLineEdit* ent_f = nullptr;
+    QLineEdit* ent_g = nullptr;
+    QLineEdit* ent_a = nullptr;
+    QLineEdit* ent_b = nullptr;
+    QTabWidget* graphs_notebook = nullptr;
+    BoundText* fg_a_var = nullptr;
+    BoundText* fg_b_var = nullptr;
+    BoundText* fg_area_var = nullptr;
+    BoundText* fg_abs_area_var = nullptr;
+    std::map<std::string, QLineEdit*> const_entries;
+    std::map<std::string, QCheckBox*> order_checks;
+    QCheckBox* area_between_check = nullptr;
+    QButtonGroup* fg_direction_group = nullptr;
+    BoundText* pick_a_var = nullptr;
+    BoundText* pick_b_var = nullptr;
+    BoundText* area_between_selected_var = nullptr;
+    BoundText* area_between_abs_var = nullptr;
+    BoundText* picker_summary_var = nullptr;
+    QLineEdit* solve_x_entry = nullptr;
+    BoundText* solve_f_var = nullptr;
+    BoundText* solve_g_var = nullptr;
+    QSplitter* content = nullptr;
+    GraphCanvas* graph = nullptr;
+    LegendBar* legend_frame = nullptr;
+    QPushButton* more_points_button = nullptr;
+    QWidget* results_banner = nullptr;
+    QTextEdit* right_text = nullptr;
+    QLabel* status_line = nullptr;
+
+  private:
+    std::vector<std::pair<QString, std::string>> fg_ab_label_to_key_;
+    std::vector<std::pair<QString, std::string>> pick_ab_label_to_key_;
 };
 
 }  // namespace quadrix

@@ -139,7 +139,9 @@ std::optional<std::string> pi_fraction_label(double x, int max_den, double tol) 
     const std::int64_t magnitude = std::llabs(p);
     if (magnitude != 1) label += std::to_string(magnitude);
     label += "\u03C0";
-    if (q != 1) label.append("/").append(std::to_string(q));  // appended: GCC 12 warns falsely on "/" + std::string
+    if (q != 1)
+        label.append("/").append(
+            std::to_string(q));  // appended: GCC 12 warns falsely on "/" + std::string
     return label;
 }
 

@@ -1,0 +1,464 @@
+#include "graph/graph_canvas.hpp"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace quadrix {
+
+namespace {
+
+// Polylines are painted through only those of their vertices that keep the line within this
+// many pixels of every vertex: a quarter pixel is invisible, a curve sampled four times per
+// pixel keeps a few hundred of its thousands of vertices, and Qt's cost grows with the count.
+constexpr double LINE_TOLERANCE = 0.25;
+
+// Items may lie anywhere, and the shading's strokes are not clamped; coordinates this far out
+// are all alike to the picture, and keep the rasterizer's fixed-point arithmetic safe.
+constexpr double COORDINATE_LIMIT = 1e5;
+
+QColor to_qcolor(Color color) {
+    return QColor(QRgb(0xff000000u | color.rgb));
+}
+
+QPointF to_qpoint(const Point& p) {
+    return {std::clamp(p.x, -COORDINATE_LIMIT, COORDINATE_LIMIT),
+            std::clamp(p.y, -COORDINATE_LIMIT, COORDINATE_LIMIT)};
+}
+
+// Everything that sets a pen apart; the painter gets a new pen only when this changes.
+struct PenKey {
+    Color color;
+    double width = 0.0;
+    Dash dash;  // {0, 0}: solid
+    bool stipple = false;
+    bool cosmetic = false;  // a text's pen: only its colour counts
+
+    friend bool operator==(const PenKey&, const PenKey&) = default;
+};
+
+// A pattern without positive lengths on and off would never move along the line: solid.
+bool is_dashed(const Dash& dash) {
+    return dash.on > 0.0 && dash.off > 0.0;
+}
+
+// Butt ends keep dashes and strokes exactly as long as asked; round joins keep thick curves
+// free of spikes at sharp turns.
+QPen stroke_pen(const PenKey& key) {
+    QPen pen(to_qcolor(key.color), key.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    if (is_dashed(key.dash)) {
+        // QPen measures a dash pattern in pen widths.
+        const double unit = key.width > 0.0 ? key.width : 1.0;
+        pen.setDashPattern({key.dash.on / unit, key.dash.off / unit});
+    }
+    return pen;
+}
+
+PenKey stroke_key(const Polyline& line) {
+    return PenKey{line.color, line.width, line.dash.value_or(Dash{}), line.stipple, false};
+}
+
+// Where the top-left corner of a text box of `size` goes for its anchor point `at`.
+QPointF anchored_top_left(const Point& at, TextAnchor anchor, QSizeF size) {
+    double dx = 0.0;
+    double dy = 0.0;
+    switch (anchor) {
+        case TextAnchor::TopLeft:
+            break;
+        case TextAnchor::Top:
+            dx = size.width() / 2;
+            break;
+        case TextAnchor::TopRight:
+            dx = size.width();
+            break;
+        case TextAnchor::Left:
+            dy = size.height() / 2;
+            break;
+        case TextAnchor::Center:
+            dx = size.width() / 2;
+            dy = size.height() / 2;
+            break;
+        case TextAnchor::Right:
+            dx = size.width();
+            dy = size.height() / 2;
+            break;
+        case TextAnchor::BottomLeft:
+            dy = size.height();
+            break;
+        case TextAnchor::Bottom:
+            dx = size.width() / 2;
+            dy = size.height();
+            break;
+        case TextAnchor::BottomRight:
+            dx = size.width();
+            dy = size.height();
+            break;
+    }
+    return {at.x - dx, at.y - dy};
+}
+
+int justify_flag(Justify justify) {
+    switch (justify) {
+        case Justify::Center:
+            return Qt::AlignHCenter;
+        case Justify::Right:
+            return Qt::AlignRight;
+        case Justify::Left:
+            break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Paints items in order, changing pen, brush, font and antialiasing only when an item needs
+// different ones. Runs of two-point lines of one style (the shading's strokes) go to the
+// painter in one call: they cover nothing of each other that a different order would change.
+class ItemPainter {
+  public:
+    ItemPainter(QPainter& painter, QSize size) : painter_(painter), size_(size) {}
+
+    void paint(const DisplayList& list) {
+        for (const DisplayItem& item : list.items()) {
+            if (const Polyline* line = std::get_if<Polyline>(&item)) {
+                polyline(list, *line);
+                continue;
+            }
+            flush_lines();
+            if (const Polygon* shape = std::get_if<Polygon>(&item)) {
+                polygon(list, *shape);
+            } else if (const Oval* oval = std::get_if<Oval>(&item)) {
+                use_shape_style(oval->fill, oval->outline, oval->width);
+                painter_.drawEllipse(box_rect(oval->box));
+            } else if (const Rectangle* rectangle = std::get_if<Rectangle>(&item)) {
+                use_shape_style(rectangle->fill, rectangle->outline, 1.0);
+                painter_.drawRect(box_rect(rectangle->box));
+            } else {
+                text(std::get<Text>(item));
+            }
+        }
+        flush_lines();
+    }
+
+  private:
+    static QRectF bounds_of(const std::vector<QPointF>& points) {
+        double left = points[0].x();
+        double top = points[0].y();
+        double right = left;
+        double bottom = top;
+        for (const QPointF& p : points) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom));
+    }
+
+    static QRectF box_rect(const Box& box) {
+        return QRectF(to_qpoint({box.x1, box.y1}), to_qpoint({box.x2, box.y2})).normalized();
+    }
+
+    void polyline(const DisplayList& list, const Polyline& line) {
+        const PenKey key = stroke_key(line);
+        const std::span<const Point> points = list.points(line);
+        if (points.size() == 2) {
+            if (!lines_.empty() && !(key == lines_key_)) flush_lines();
+            lines_key_ = key;
+            lines_.emplace_back(to_qpoint(points[0]), to_qpoint(points[1]));
+            return;
+        }
+        flush_lines();
+        if (key.stipple) {
+            buffer_.clear();
+            for (const Point& p : points)
+                buffer_.push_back(to_qpoint(p));
+            paint_stippled(key, bounds_of(buffer_), [this](QPainter& painter) {
+                painter.drawPolyline(buffer_.data(), static_cast<int>(buffer_.size()));
+            });
+        } else if (line.width > 1.0) {
+            wide_polyline(key, points);
+        } else {
+            simplified_.clear();
+            simplify_polyline(points, LINE_TOLERANCE, simplified_);
+            buffer_.clear();
+            for (const Point& p : simplified_)
+                buffer_.push_back(to_qpoint(p));
+            use_stroke(key);
+            painter_.drawPolyline(buffer_.data(), static_cast<int>(buffer_.size()));
+        }
+    }
+
+    // Qt strokes a wide antialiased polyline as one outline, which for a curve across the
+    // canvas costs ten times as much as its segments drawn as separate butt-ended lines, for
+    // which it has a fast path. So the line goes through its simplified vertices as separate
+    // segments, each lengthened at a joint just enough to fill the outer corner (a miter,
+    // squared off beyond a right angle), and is dashed here, so that the dash runs on across
+    // the joints.
+    void wide_polyline(const PenKey& key, std::span<const Point> points) {
+        simplified_.clear();
+        simplify_polyline(points, LINE_TOLERANCE, simplified_);
+        buffer_.clear();
+        for (const Point& p : simplified_) {
+            const QPointF q = to_qpoint(p);
+            if (buffer_.empty() || buffer_.back() != q) buffer_.push_back(q);
+        }
+        const std::size_t n = buffer_.size();
+        if (n < 2) return;
+
+        const double half_width = key.width / 2;
+        // Lengthening at the joint after each segment; nothing at the two ends.
+        joint_extension_.assign(n, 0.0);
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const QPointF in = unit(buffer_[i] - buffer_[i - 1]);
+            const QPointF out = unit(buffer_[i + 1] - buffer_[i]);
+            const double cosine = QPointF::dotProduct(in, out);
+            const double sine = std::fabs(in.x() * out.y() - in.y() * out.x());
+            // tan(θ/2) = sin θ / (1 + cos θ), for a turn by θ.
+            joint_extension_[i] =
+                cosine <= 0.0 ? half_width : half_width * std::min(1.0, sine / (1.0 + cosine));
+        }
+
+        const bool dashed = is_dashed(key.dash);
+        bool drawing = true;
+        double remaining = dashed ? key.dash.on : std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const QPointF a = buffer_[i];
+            const QPointF b = buffer_[i + 1];
+            const double length = QLineF(a, b).length();
+            const QPointF u = (b - a) / length;
+            double t = 0.0;
+            while (t < length) {
+                const double step = std::min(remaining, length - t);
+                if (drawing) {
+                    // A piece that runs on from the previous segment, or into the next one,
+                    // is lengthened there to fill the joint.
+                    const double before = t == 0.0 ? joint_extension_[i] : 0.0;
+                    const bool runs_on = remaining > length - t;
+                    const double after = runs_on ? joint_extension_[i + 1] : 0.0;
+                    lines_.emplace_back(a + u * (t - before), a + u * (t + step + after));
+                }
+                t += step;
+                remaining -= step;
+                if (remaining <= 0.0) {
+                    drawing = !drawing;
+                    remaining = drawing ? key.dash.on : key.dash.off;
+                }
+            }
+        }
+        use_stroke(PenKey{key.color, key.width, Dash{}, false, false});
+        painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        lines_.clear();
+    }
+
+    static QPointF unit(QPointF v) {
+        const double length = std::sqrt(QPointF::dotProduct(v, v));
+        return length > 0.0 ? v / length : QPointF();
+    }
+
+    void flush_lines() {
+        if (lines_.empty()) return;
+        const auto draw = [this](QPainter& painter) {
+            painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        };
+        if (lines_key_.stipple) {
+            buffer_.clear();
+            for (const QLineF& line : lines_) {
+                buffer_.push_back(line.p1());
+                buffer_.push_back(line.p2());
+            }
+            paint_stippled(lines_key_, bounds_of(buffer_), draw);
+        } else {
+            use_stroke(lines_key_);
+            draw(painter_);
+        }
+        lines_.clear();
+    }
+
+    // A stipple drawn directly would cost Qt a pattern fill per item, tens of milliseconds for
+    // a shading. Instead the strokes are drawn solid onto a transparent layer, every other
+    // pixel of the layer is cleared in a checkerboard fixed to the canvas, and the layer is
+    // laid over the canvas: overlapping strokes keep one checkerboard, as a stipple does.
+    template <class Draw>
+    void paint_stippled(const PenKey& key, const QRectF& bounds, const Draw& draw) {
+        const double margin = key.width / 2 + 1;
+        const QRect area = bounds.adjusted(-margin, -margin, margin, margin).toAlignedRect() &
+                           QRect(QPoint(0, 0), size_);
+        if (area.isEmpty()) return;
+        const qreal ratio = painter_.device()->devicePixelRatio();
+        const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
+                           static_cast<int>(std::ceil(area.height() * ratio)));
+        if (layer_.width() < pixels.width() || layer_.height() < pixels.height()) {
+            layer_ = QImage(std::max(layer_.width(), pixels.width()),
+                            std::max(layer_.height(), pixels.height()),
+                            QImage::Format_ARGB32_Premultiplied);
+        }
+        for (int y = 0; y < pixels.height(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(layer_.scanLine(y)), pixels.width(), QRgb(0));
+        layer_.setDevicePixelRatio(ratio);
+        {
+            QPainter layer_painter(&layer_);
+            layer_painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(area.size())));
+            layer_painter.translate(-area.topLeft());
+            // Without antialiasing: smoothed edges would blend overlapping strokes into a
+            // solid fill instead of the checkerboard.
+            layer_painter.setPen(stroke_pen(key));
+            draw(layer_painter);
+        }
+        const int phase = static_cast<int>(std::lround((area.left() + area.top()) * ratio)) & 1;
+        for (int y = 0; y < pixels.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(layer_.scanLine(y));
+            for (int x = (y + phase + 1) & 1; x < pixels.width(); x += 2)
+                row[x] = 0;
+        }
+        painter_.drawImage(QRectF(area), layer_, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    }
+
+    void polygon(const DisplayList& list, const Polygon& shape) {
+        use_shape_style(shape.fill, shape.outline, shape.width);
+        buffer_.clear();
+        for (const Point& p : list.points(shape))
+            buffer_.push_back(to_qpoint(p));
+        painter_.drawPolygon(buffer_.data(), static_cast<int>(buffer_.size()));
+    }
+
+    void text(const Text& item) {
+        use_pen(PenKey{item.color, 0.0, Dash{}, false, true});
+        use_font(item.font);
+        const QString text = QString::fromUtf8(item.text.data(), std::ssize(item.text));
+        const QSizeF size = QFontMetricsF(font_, painter_.device()).size(0, text);
+        const QRectF box(anchored_top_left(item.at, item.anchor, size), size);
+        painter_.drawText(box, justify_flag(item.justify) | Qt::AlignTop | Qt::TextDontClip, text);
+    }
+
+    void use_stroke(const PenKey& key) {
+        use_pen(key);
+        use_antialiasing(true);
+    }
+
+    void use_shape_style(Color fill, Color outline, double width) {
+        use_pen(PenKey{outline, width, Dash{}, false, false});
+        use_antialiasing(true);
+        if (!has_brush_ || !(brush_color_ == fill)) {
+            painter_.setBrush(to_qcolor(fill));
+            brush_color_ = fill;
+            has_brush_ = true;
+        }
+    }
+
+    void use_pen(const PenKey& key) {
+        if (has_pen_ && key == pen_key_) return;
+        pen_key_ = key;
+        has_pen_ = true;
+        if (key.cosmetic) {
+            painter_.setPen(to_qcolor(key.color));
+            return;
+        }
+        painter_.setPen(stroke_pen(key));
+    }
+
+    void use_antialiasing(bool on) {
+        if (antialiasing_ == on) return;
+        painter_.setRenderHint(QPainter::Antialiasing, on);
+        antialiasing_ = on;
+    }
+
+    void use_font(const Font& font) {
+        if (has_font_ && font == font_key_) return;
+        font_ = QFont(QString::fromUtf8(font.family.data(), std::ssize(font.family)));
+        font_.setPointSizeF(font.points);
+        font_.setBold(font.bold);
+        painter_.setFont(font_);
+        font_key_ = font;
+        has_font_ = true;
+    }
+
+    QPainter& painter_;
+    QSize size_;
+    std::vector<Point> simplified_;
+    std::vector<QPointF> buffer_;
+    std::vector<double> joint_extension_;
+    std::vector<QLineF> lines_;
+    PenKey lines_key_;
+    PenKey pen_key_;
+    bool has_pen_ = false;
+    Color brush_color_;
+    bool has_brush_ = false;
+    Font font_key_;
+    QFont font_;
+    bool has_font_ = false;
+    bool antialiasing_ = false;
+    // Kept between paints, so that a redraw per drag motion does not allocate it anew.
+    static thread_local QImage layer_;
+};
+
+thread_local QImage ItemPainter::layer_;
+
+}  // namespace
+
+void paint_canvas(QPainter& painter, const DisplayList& list, QSize size) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(QPoint(0, 0), size), to_qcolor(CANVAS_BACKGROUND));
+    ItemPainter(painter, size).paint(list);
+
+    if (!size.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(to_qcolor(CANVAS_BORDER), 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    }
+    painter.restore();
+}
+
+GraphCanvas::GraphCanvas(QWidget* parent) : QWidget(parent) {
+    // paint_canvas covers every pixel, so Qt need not clear the background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+DisplayList GraphCanvas::set_display_list(DisplayList list) {
+    std::swap(list_, list);
+    update();
+    return list;
+}
+
+void GraphCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint_canvas(painter, list_, size());
+}
+
+void GraphCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit resized();
+}
+
+void GraphCanvas::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    // Some systems turn a vertical wheel into a horizontal one while a modifier is held.
+    emit wheel_turned(delta.y() != 0 ? delta.y() : delta.x(), event->position());
+    event->accept();
+}
+
+void GraphCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit pressed(event->position());
+}
+
+void GraphCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) emit dragged(event->position());
+}
+
+}  // namespace quadrix

@@ -1,0 +1,191 @@
+#include <QtTest>
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <limits>
+#include <vector>
+
+#include "graph/graph_canvas.hpp"
+
+using quadrix::Color;
+using quadrix::Dash;
+using quadrix::DisplayList;
+using quadrix::Font;
+using quadrix::GraphCanvas;
+using quadrix::Justify;
+using quadrix::Point;
+using quadrix::Text;
+using quadrix::TextAnchor;
+
+namespace {
+
+constexpr Color FILL = Color::hex("#c9184f");
+constexpr Color SHADE = Color::hex("#1c3fd6");
+
+QRgb rgb_of(Color color) {
+    return 0xff000000u | color.rgb;
+}
+
+// One item of every kind, and some that lie far off the canvas.
+DisplayList every_kind_of_item() {
+    DisplayList list;
+    // Shading strokes, two pixels wide and one apart, over x = 10 ... 40 and y = 10 ... 40.
+    for (int x = 10; x <= 40; ++x)
+        list.add_line({x + 0.0, 10}, {x + 0.0, 40}, SHADE, 2, std::nullopt, true);
+    const std::vector<Point> wave = {{0, 60}, {30, 50}, {60, 70}, {90, 55}, {119, 60}};
+    list.add_polyline(wave, Color::hex("#184fc9"), 3);
+    list.add_polyline(wave, Color::hex("#592aab"), 2, Dash{5, 3});
+    const std::vector<Point> diamond = {{90, 5}, {97, 12}, {90, 19}, {83, 12}};
+    list.add_polygon(diamond, Color::hex("#0ea5a5"), Color::hex("#065f5f"), 2);
+    list.add_oval({60, 5, 72, 17}, Color::hex("#49d126"), Color::hex("#2f8a16"));
+    list.add_rectangle({50, 25, 70, 45}, FILL, Color::hex("#333333"));
+    list.add_text(Text{{100, 30},
+                       "1.5708\n\xCF\x80/2",
+                       Color::hex("#0000ff"),
+                       TextAnchor::Center,
+                       Justify::Right,
+                       Font{"Segoe UI", 10, true}});
+    const double huge = std::numeric_limits<double>::max();
+    list.add_line({20, -huge}, {20, huge}, SHADE, 2, std::nullopt, true);
+    list.add_oval({-1e9, -1e9, 1e9, 1e9}, FILL, FILL);
+    return list;
+}
+
+}  // namespace
+
+class GraphCanvasTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void paints_every_kind_of_item() {
+        GraphCanvas canvas;
+        canvas.resize(120, 80);
+        canvas.set_display_list(every_kind_of_item());
+        QVERIFY(!canvas.grab().isNull());
+
+        // A picture simple enough to check pixel by pixel.
+        DisplayList checked;
+        for (int x = 10; x <= 40; ++x)
+            checked.add_line({x + 0.0, 10}, {x + 0.0, 40}, SHADE, 2, std::nullopt, true);
+        checked.add_rectangle({50, 25, 70, 45}, FILL, Color::hex("#333333"));
+        canvas.set_display_list(std::move(checked));
+        const QImage image = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image.size(), QSize(120, 80));
+        QCOMPARE(image.pixel(0, 0), rgb_of(quadrix::CANVAS_BORDER));
+        QCOMPARE(image.pixel(119, 79), rgb_of(quadrix::CANVAS_BORDER));
+        QCOMPARE(image.pixel(100, 70), rgb_of(quadrix::CANVAS_BACKGROUND));
+        QCOMPARE(image.pixel(60, 35), rgb_of(FILL));
+        // The stipple stays a checkerboard where strokes overlap.
+        QCOMPARE(image.pixel(25, 25) == rgb_of(SHADE), image.pixel(26, 26) == rgb_of(SHADE));
+        QVERIFY(image.pixel(25, 25) != image.pixel(26, 25));
+        QVERIFY(image.pixel(25, 25) == rgb_of(SHADE) || image.pixel(26, 25) == rgb_of(SHADE));
+        QVERIFY(image.pixel(25, 25) == rgb_of(quadrix::CANVAS_BACKGROUND) ||
+                image.pixel(26, 25) == rgb_of(quadrix::CANVAS_BACKGROUND));
+    }
+
+    void dashes_run_on_across_joints() {
+        // Right for 42 pixels, then down: the second dash period begins 2 pixels before the
+        // joint, so the vertical leg opens with the last 3 pixels of a dash.
+        DisplayList list;
+        const std::vector<Point> corner = {{10, 50}, {52, 50}, {52, 100}};
+        list.add_polyline(corner, SHADE, 2, Dash{5, 3});
+        QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&image);
+            paint_canvas(painter, list, image.size());
+        }
+        const QRgb white = rgb_of(quadrix::CANVAS_BACKGROUND);
+        QCOMPARE(image.pixel(12, 50), rgb_of(SHADE));  // 10 ... 15 on
+        QCOMPARE(image.pixel(16, 50), white);          // 15 ... 18 off
+        QCOMPARE(image.pixel(19, 50), rgb_of(SHADE));  // 18 ... 23 on
+        QCOMPARE(image.pixel(51, 52), rgb_of(SHADE));  // 50 ... 53 on, run on from the joint
+        QCOMPARE(image.pixel(51, 54), white);          // 53 ... 56 off
+        QCOMPARE(image.pixel(51, 57), rgb_of(SHADE));  // 56 ... 61 on
+        QCOMPARE(image.pixel(52, 49), rgb_of(SHADE));  // the outer corner is filled
+    }
+
+    void paints_onto_any_device() {
+        QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            paint_canvas(painter, every_kind_of_item(), QSize(40, 30));
+            paint_canvas(painter, DisplayList(), QSize(40, 30));
+        }
+        QCOMPARE(image.pixel(0, 0), rgb_of(quadrix::CANVAS_BORDER));
+        QCOMPARE(image.pixel(39, 29), rgb_of(quadrix::CANVAS_BORDER));
+        QCOMPARE(image.pixel(20, 15), rgb_of(quadrix::CANVAS_BACKGROUND));
+    }
+
+    void wheel_reports_delta_and_position_data() {
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<int>("delta");
+        QTest::newRow("away from the user") << QPoint(0, 120) << 120;
+        QTest::newRow("towards the user") << QPoint(0, -120) << -120;
+        QTest::newRow("no turn") << QPoint(0, 0) << 0;
+        QTest::newRow("turned sideways by a modifier") << QPoint(120, 0) << 120;
+    }
+
+    void wheel_reports_delta_and_position() {
+        QFETCH(QPoint, angle);
+        QFETCH(int, delta);
+        GraphCanvas canvas;
+        canvas.resize(200, 100);
+        QSignalSpy spy(&canvas, &GraphCanvas::wheel_turned);
+        const QPointF at(30, 40);
+        QWheelEvent event(at, canvas.mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&canvas, &event);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), delta);
+        QCOMPARE(spy.at(0).at(1).toPointF(), at);
+    }
+
+    void only_the_left_button_presses() {
+        GraphCanvas canvas;
+        canvas.resize(200, 100);
+        QSignalSpy spy(&canvas, &GraphCanvas::pressed);
+        QTest::mousePress(&canvas, Qt::RightButton, {}, QPoint(5, 6));
+        QTest::mouseRelease(&canvas, Qt::RightButton, {}, QPoint(5, 6));
+        QCOMPARE(spy.count(), 0);
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(10, 20));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toPointF(), QPointF(10, 20));
+    }
+
+    void drags_only_with_the_left_button_held() {
+        GraphCanvas canvas;
+        canvas.resize(200, 100);
+        QSignalSpy spy(&canvas, &GraphCanvas::dragged);
+        const auto move = [&](QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(QEvent::MouseMove, at, canvas.mapToGlobal(at), Qt::NoButton, buttons,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(&canvas, &event);
+        };
+        move({50, 50}, Qt::NoButton);
+        move({55, 50}, Qt::RightButton);
+        QCOMPARE(spy.count(), 0);
+        move({60, 45}, Qt::LeftButton);
+        move({70, 40}, Qt::LeftButton | Qt::RightButton);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).toPointF(), QPointF(60, 45));
+        QCOMPARE(spy.at(1).at(0).toPointF(), QPointF(70, 40));
+    }
+
+    void reports_a_resize() {
+        GraphCanvas canvas;
+        canvas.resize(200, 100);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QSignalSpy spy(&canvas, &GraphCanvas::resized);
+        canvas.resize(300, 150);
+        QTRY_VERIFY(spy.count() > 0);
+        QCOMPARE(canvas.size(), QSize(300, 150));
+    }
+};
+
+QTEST_MAIN(GraphCanvasTest)
+#include "graph_canvas_test.moc"
