@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "app/logo_canvas.hpp"
 #include "app/palette.hpp"
 #include "app/styles.hpp"
@@ -91,6 +93,11 @@ QHBoxLayout* row(QWidget* owner, int left, int top, int right, int bottom, int s
     return layout;
 }
 
+// The pixel that holds a pointer position, also left of or above the canvas.
+int pixel(double coordinate) {
+    return static_cast<int>(std::floor(coordinate));
+}
+
 QFrame* rule(const char* color, int height) {
     auto* r = new QFrame;
     r->setFixedHeight(height);
@@ -150,7 +157,10 @@ QLineEdit* Quadrix::result_entry(BoundText* value, int chars, int font_points, c
     QLineEdit* e = entry(name, "Input", font_points, chars);
     e->setReadOnly(true);
     e->setText(value->text());
-    connect(value, &BoundText::changed, e, &QLineEdit::setText);
+    connect(value, &BoundText::changed, e, [e](const QString& text) {
+        e->setText(text);
+        e->setCursorPosition(0);  // a long number shows its leading digits
+    });
     return e;
 }
 
@@ -351,6 +361,10 @@ QWidget* Quadrix::build_area_tab() {
         new QCheckBox(QStringLiteral("Shade area between f && g"));  // && shows one &
     area_between_check->setObjectName(QStringLiteral("area_between_var"));
     set_look(area_between_check, "Toggle");
+    connect(area_between_check, &QCheckBox::toggled, this, [this](bool on) {
+        state_.area_between_var = on;
+        on_toggle_change();
+    });
     l1->addWidget(area_between_check);
     l1->addSpacing(12);
     l1->addWidget(button(QStringLiteral("Use f \u2229 g points as a, b + compute area"), "Flat"));
@@ -376,6 +390,8 @@ QWidget* Quadrix::build_area_tab() {
     b_minus_a->setChecked(state_.fg_direction_var == "gf");
     fg_direction_group->addButton(a_minus_b);
     fg_direction_group->addButton(b_minus_a);
+    connect(a_minus_b, &QRadioButton::clicked, this, [this] { state_.fg_direction_var = "fg"; });
+    connect(b_minus_a, &QRadioButton::clicked, this, [this] { state_.fg_direction_var = "gf"; });
     l2->addWidget(a_minus_b);
     l2->addSpacing(10);
     l2->addWidget(b_minus_a);
@@ -410,7 +426,7 @@ QWidget* Quadrix::build_derivatives_tab() {
         auto* check = new QCheckBox(qs(ORDER_LABELS[i]));
         check->setObjectName(QStringLiteral("order_") + qs(ORDER_KEYS[i]));
         set_look(check, "Toggle");
-        order_checks[std::string(ORDER_KEYS[i])] = check;
+        bind_order_check(std::string(ORDER_KEYS[i]), check);
         layout->addWidget(check);
         layout->addSpacing(10);
     }
@@ -433,7 +449,7 @@ QWidget* Quadrix::build_integrals_tab() {
         auto* check = new QCheckBox(qs(ORDER_LABELS[i]));
         check->setObjectName(QStringLiteral("order_") + qs(ORDER_KEYS[i]));
         set_look(check, "Toggle");
-        order_checks[std::string(ORDER_KEYS[i])] = check;
+        bind_order_check(std::string(ORDER_KEYS[i]), check);
         l1->addWidget(check);
         l1->addSpacing(6);
     }
@@ -454,6 +470,9 @@ QWidget* Quadrix::build_integrals_tab() {
         constant->setObjectName(QStringLiteral("const_") + QString::fromStdString(key));
         constant->setText(QStringLiteral("0"));
         const_entries[key] = constant;
+        // Enter, and leaving the field even unchanged, apply the constant.
+        connect(constant, &QLineEdit::returnPressed, this, &Quadrix::on_toggle_change);
+        constant->installEventFilter(this);
         l2->addWidget(constant);
         l2->addSpacing(3);
     }
@@ -669,6 +688,29 @@ QWidget* Quadrix::build_graph_column() {
     return column;
 }
 
+void Quadrix::bind_order_check(const std::string& key, QCheckBox* check) {
+    order_checks[key] = check;
+    check->setChecked(state_.order_vars.at(key));
+    connect(check, &QCheckBox::toggled, this, [this, key](bool on) {
+        state_.order_vars[key] = on;
+        on_toggle_change();
+    });
+}
+
+bool Quadrix::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        for (const auto& [key, entry] : const_entries) {
+            if (entry == watched) on_toggle_change();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Quadrix::on_toggle_change() {
+    refresh_legend();
+    draw();
+}
+
 QSize Quadrix::canvas_size() const {
     return graph ? graph->size() : QSize(0, 0);
 }
@@ -691,15 +733,14 @@ void Quadrix::mouse_zoom(int wheel_delta) {
 }
 
 void Quadrix::start_pan(QPointF pointer) {
-    state_.pan_anchor =
-        PanAnchor{static_cast<int>(pointer.x()), static_cast<int>(pointer.y()), state_.view};
+    state_.pan_anchor = PanAnchor{pixel(pointer.x()), pixel(pointer.y()), state_.view};
 }
 
 void Quadrix::do_pan(QPointF pointer) {
     if (!state_.pan_anchor) return;
     const QSize size = canvas_size();
-    set_view(quadrix::do_pan(*state_.pan_anchor, static_cast<int>(pointer.x()),
-                             static_cast<int>(pointer.y()), size.width(), size.height()));
+    set_view(quadrix::do_pan(*state_.pan_anchor, pixel(pointer.x()), pixel(pointer.y()),
+                             size.width(), size.height()));
 }
 
 void Quadrix::reset_view() {

@@ -50,6 +50,8 @@ class Quadrix : public QMainWindow {
     void draw();
     /// Rebuilds the legend row from the state.
     void refresh_legend();
+    /// A display toggle or an integration constant changed: the legend and the graph follow.
+    void on_toggle_change();
 
     // Navigation.
     void zoom(double factor);
@@ -91,6 +93,8 @@ class Quadrix : public QMainWindow {
     BoundText* bound(const char* name, const QString& initial);
     QLineEdit* result_entry(BoundText* value, int chars, int font_points, const char* name);
     QSize canvas_size() const;
+    void bind_order_check(const std::string& key, QCheckBox* check);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     /// The world window after a navigation step, kept valid, and a redraw.
     void set_view(const ViewWindow& view);
 
