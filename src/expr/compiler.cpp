@@ -145,8 +145,8 @@ class CodeGen {
             if (given == 1) {
                 code().push_back(make(Op::Call1, 0.0, static_cast<std::uint8_t>(*fn)));
                 // floor and ceil give whole numbers; abs keeps one whole.
-                const bool whole = *fn == Fn::Floor || *fn == Fn::Ceil || *fn == Fn::Sign ||
-                                   (*fn == Fn::Abs && whole_arg);
+                const bool whole =
+                    *fn == Fn::Floor || *fn == Fn::Ceil || (*fn == Fn::Abs && whole_arg);
                 return fold({start, whole, constant});
             }
             if (given == 2 && entry.max_args == 2) {

@@ -159,8 +159,9 @@ double apply_unary(Fn fn, double x, Fault& fault) {
             return s == 0.0 ? fail(fault, FaultCode::DivisionByZero, fn) : 1.0 / s;
         }
         case Fn::Cbrt:
-            // Deliberately |x| ** (nearest double to 1/3), not a correctly rounded cube root.
-            return std::copysign(std::pow(std::fabs(x), 1.0 / 3.0), x);
+            // Deliberately sign(x) * |x| ** (nearest double to 1/3), not a correctly rounded
+            // cube root; sign(-0) is 0, so the cube root of -0 is +0.
+            return (x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0)) * std::pow(std::fabs(x), 1.0 / 3.0);
         case Fn::Sign:
             return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0);
         case Fn::Acsc: {

@@ -318,6 +318,12 @@ class Parser {
     void advance() {
         std::size_t i = tok_.offset + tok_.length;
         const std::size_t n = text_.size();
+        // Spaces are gone by now, but tabs and line breaks typed between tokens stay: they
+        // separate tokens and mean nothing else.
+        while (i < n && (text_[i] == '\t' || text_[i] == '\n' || text_[i] == '\r' ||
+                         text_[i] == '\f' || text_[i] == '\v')) {
+            ++i;
+        }
         tok_ = Token{Tok::End, i, 0};
         if (i >= n) return;
         const char c = text_[i];

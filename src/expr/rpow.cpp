@@ -1,5 +1,6 @@
 #include "expr/rpow.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +16,15 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // an overflow from finite operands, fail instead of giving an infinity.
 double ordinary_power(double base, double exponent, Fault& fault) {
     if (exponent == 0.0) return 1.0;
+    // A square is one correctly rounded product; the library's pow can be an ulp off.
+    if (exponent == 2.0) {
+        const double r = base * base;
+        if (std::isinf(r) && std::isfinite(base)) {
+            fault = fault_of(FaultCode::Range, Fn::Rpow);
+            return NaN;
+        }
+        return r;
+    }
     if (base == 0.0 && exponent < 0.0) {
         fault = fault_of(FaultCode::ZeroNegativePower, Fn::Rpow);
         return NaN;
@@ -37,7 +47,9 @@ Ratio best_ratio(double x, std::int64_t max_denominator) {
     const bool negative = x < 0.0;
     const double ax = std::fabs(x);
     if (ax == std::trunc(ax)) {
-        return {negative ? -static_cast<std::int64_t>(ax) : static_cast<std::int64_t>(ax), 1};
+        // Saturated: a whole number beyond 2^62 has no use as a numerator here.
+        const auto whole = static_cast<std::int64_t>(std::min(ax, 0x1p62));
+        return {negative ? -whole : whole, 1};
     }
     // Below 1/(2 max_denominator) no ratio with a non-zero numerator comes closer than 0/1; the
     // cut also keeps every product below in 128 bits.

@@ -98,6 +98,7 @@ TEST(Evaluate, FunctionValues) {
         {"cbrt(x)", 27, 3},
         {"cbrt(x)", -8, -2},
         {"cbrt(x)", 64, 3.9999999999999996},
+        {"cbrt(x)", -0.0, 0.0},
         {"sign(x)", 0, 0},
         {"sign(x)", -0.0, 0},
         {"sign(x)", NaN, 0},
@@ -198,6 +199,10 @@ TEST(Evaluate, Operators) {
         {"x^2", INF, INF},  // only a finite base that overflows fails
         {"x^x", -2.5, NaN},
         {"x^2", -3, 9},
+        {"x^2", 2.759, 7.612081},        // the correctly rounded square
+        {"x^(x-x+2)", 2.759, 7.612081},  // the same through the general power
+        {"-sign(x)", 0, -0.0},           // sign gives a double, not a whole number
+        {"2*\tx", 3, 6},                 // a tab between tokens separates them
         {"x^3", -2, -8},
         {"3x^2+2x+1", 2, 17},
         {"1/(1+25x^2)", 0.2, 0.5},
