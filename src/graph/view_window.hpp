@@ -48,12 +48,13 @@ inline constexpr int FIT_SAMPLE_COUNT = 2200;
 /// Limits that keep every window usable. Zooming in without a limit would end with the two
 /// edges of an axis equal in double precision (a zero span, so sx and sy divide by zero), and
 /// zooming out or panning without one would end in an infinite span or edge. A span never
-/// falls below MIN_RELATIVE_SPAN × max(|centre|, 1), which still leaves thousands of distinct
-/// doubles across it, and never exceeds MAX_SPAN; a centre stays within ±MAX_CENTRE. The
-/// upper limits lie far beyond any fitted window: a fit keeps only |y| < 1e12.
-inline constexpr double MIN_RELATIVE_SPAN = 1e-12;
-inline constexpr double MAX_SPAN = 1e15;
-inline constexpr double MAX_CENTRE = 1e15;
+/// falls below MIN_RELATIVE_SPAN × max(|centre|, 1), which still leaves dozens of distinct
+/// doubles across it, and never exceeds MAX_SPAN; a centre stays within ±MAX_CENTRE. The limits
+/// lie far beyond any window a fit makes from typed bounds (a fitted window is at least 2 wide),
+/// so they only ever stop runaway zooming and panning.
+inline constexpr double MIN_RELATIVE_SPAN = 1e-14;
+inline constexpr double MAX_SPAN = 1e300;
+inline constexpr double MAX_CENTRE = 1e300;
 
 /// What a left-button press on the canvas records: the pointer position in canvas pixels and
 /// the window at that moment. A drag is measured from here, so it never accumulates error.

@@ -426,7 +426,7 @@ TEST(ViewWindowLimits, HammeringPanAndZoomTogetherKeepsTheWindowUsable) {
 }
 
 TEST(ViewWindowLimits, PanningFarStopsAtTheLargestCentre) {
-    ViewWindow v = zoom(ViewWindow{}, 1e20);
+    ViewWindow v = zoom(ViewWindow{}, 1e298);
     for (int i = 0; i < 1000; ++i) {
         v = do_pan(PanAnchor{0, 0, v}, -5000, -5000, 3, 2);
         ASSERT_NO_FATAL_FAILURE(expect_usable(v)) << "step " << i;
