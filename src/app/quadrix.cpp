@@ -581,13 +581,13 @@ QWidget* Quadrix::build_button_row() {
         {QStringLiteral("Y+"), Axis::Y, ZOOM_IN},
         {QStringLiteral("Y") + MINUS, Axis::Y, ZOOM_OUT},
     };
-    for (const auto& spec : axis_buttons) {
-        QPushButton* b = button(spec.text, "Axis");
+    for (const auto& axis_button : axis_buttons) {
+        QPushButton* b = button(axis_button.text, "Axis");
         layout->addSpacing(2);
         layout->addWidget(b);
         layout->addSpacing(2);
-        const Axis axis = spec.axis;
-        const double factor = spec.factor;
+        const Axis axis = axis_button.axis;
+        const double factor = axis_button.factor;
         connect(b, &QPushButton::clicked, this, [this, axis, factor] { zoom_axis(axis, factor); });
     }
     layout->addStretch(1);
