@@ -91,33 +91,6 @@ class ZeroCurve final : public Curve {
     }
 };
 
-// The function of a curve key at this redraw: f or g itself, or the interpolation of an order
-// in the series this redraw reads. Holds the interpolation it points to, so it is not copied.
-class KeyedCurve {
-  public:
-    KeyedCurve(std::optional<std::string_view> key, const Curve* f, const Curve* g,
-               const std::shared_ptr<const OrderSeries>& series) {
-        if (!key) return;
-        if (*key == "f") {
-            curve_ = f;
-        } else if (*key == "g") {
-            curve_ = g;
-        } else if (order_index(*key) >= 0) {
-            order_ = order_value_fn(series, *key);
-            curve_ = &order_;
-        }
-    }
-    KeyedCurve(const KeyedCurve&) = delete;
-    KeyedCurve& operator=(const KeyedCurve&) = delete;
-
-    /// Null when the key is unset, unknown, or names a curve that is not compiled.
-    const Curve* get() const { return curve_; }
-
-  private:
-    InterpolatedCurve order_;
-    const Curve* curve_ = nullptr;
-};
-
 // Builds one plot into a display list, layer by layer, as build_plot calls for them.
 class PlotBuilder {
   public:
@@ -390,10 +363,9 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
     // Shaded area: the last A/B pair rules whenever there is one, even when one of its curves
     // is missing now, so a stale f-against-0 shading never stands in for it.
     if (in.last_ab_set) {
-        const KeyedCurve lower(in.last_ab_a_key, &f, g, series);
-        const KeyedCurve upper(in.last_ab_b_key, &f, g, series);
-        if (lower.get() != nullptr && upper.get() != nullptr)
-            draw.shading(*lower.get(), *upper.get());
+        const auto lower = curve_value_fn(in.last_ab_a_key, &f, g, series);
+        const auto upper = curve_value_fn(in.last_ab_b_key, &f, g, series);
+        if (lower && upper) draw.shading(*lower, *upper);
     } else if (in.shade_f_and_g && g != nullptr) {
         draw.shading(f, *g);
     } else if (in.area_set) {
@@ -423,14 +395,14 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
     // The picked curves are drawn thin over their own thick line. Sampling f or g again would
     // give the very polylines just drawn, so those are drawn again instead.
     const auto highlight = [&](std::optional<std::string_view> key, Color color) {
-        const KeyedCurve curve(key, &f, g, series);
-        if (curve.get() == nullptr) return;
+        const auto curve = curve_value_fn(key, &f, g, series);
+        if (!curve) return;
         if (curve.get() == &f) {
             draw.curve_again(f_items, color, HIGHLIGHT_WIDTH);
         } else if (curve.get() == g) {
             draw.curve_again(g_items, color, HIGHLIGHT_WIDTH);
         } else {
-            draw.curve(*curve.get(), color, HIGHLIGHT_WIDTH);
+            draw.curve(*curve, color, HIGHLIGHT_WIDTH);
         }
     };
     if (in.select_a || in.select_b) {

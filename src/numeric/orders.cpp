@@ -337,14 +337,17 @@ InterpolatedCurve order_value_fn(const std::shared_ptr<const OrderSeries>& serie
     return InterpolatedCurve(series, *points);
 }
 
-std::shared_ptr<const Curve> curve_value_fn(std::string_view key,
-                                            const std::optional<CurveFunction>& f,
-                                            const std::optional<CurveFunction>& g,
+std::shared_ptr<const Curve> curve_value_fn(std::optional<std::string_view> key, const Curve* f,
+                                            const Curve* g,
                                             const std::shared_ptr<const OrderSeries>& last_series) {
-    if (key == "f") return f ? std::make_shared<CurveFunction>(*f) : nullptr;
-    if (key == "g") return g ? std::make_shared<CurveFunction>(*g) : nullptr;
-    if (order_index(key) < 0) return nullptr;
-    return std::make_shared<InterpolatedCurve>(order_value_fn(last_series, key));
+    if (!key) return nullptr;
+    // f and g are lent, not shared: an empty owner with the curve's address.
+    if (*key == "f")
+        return f ? std::shared_ptr<const Curve>(std::shared_ptr<const Curve>(), f) : nullptr;
+    if (*key == "g")
+        return g ? std::shared_ptr<const Curve>(std::shared_ptr<const Curve>(), g) : nullptr;
+    if (order_index(*key) < 0) return nullptr;
+    return std::make_shared<InterpolatedCurve>(order_value_fn(last_series, *key));
 }
 
 }  // namespace quadrix

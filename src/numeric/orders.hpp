@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "expr/curve.hpp"
-#include "expr/curve_function.hpp"
 #include "numeric/curve_keys.hpp"
 #include "numeric/points.hpp"
 
@@ -137,12 +136,11 @@ InterpolatedCurve interp_from_points(std::span<const double> xs, std::span<const
 InterpolatedCurve order_value_fn(const std::shared_ptr<const OrderSeries>& series,
                                  std::string_view key);
 
-/// A function of x for any curve key: "f" and "g" give the compiled function itself (none when
-/// it is not compiled); an order key gives order_value_fn of the last stored series, never
-/// none. Any other key gives none.
-std::shared_ptr<const Curve> curve_value_fn(std::string_view key,
-                                            const std::optional<CurveFunction>& f,
-                                            const std::optional<CurveFunction>& g,
+/// A function of x for any curve key: "f" and "g" give the curve itself (none when it is not
+/// compiled; the result does not own it, so it must not outlive f or g); an order key gives
+/// order_value_fn of the last stored series, never none. Any other key, or none, gives none.
+std::shared_ptr<const Curve> curve_value_fn(std::optional<std::string_view> key, const Curve* f,
+                                            const Curve* g,
                                             const std::shared_ptr<const OrderSeries>& last_series);
 
 }  // namespace quadrix

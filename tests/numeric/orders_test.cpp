@@ -480,8 +480,9 @@ namespace quadrix {
 namespace {
 
 TEST(CurveValueFn, GivesTheCompiledCurvesOrTheStoredSeries) {
-    const std::optional<CurveFunction> f = compile_fn("x^2");
-    const std::optional<CurveFunction> no_g;
+    const CurveFunction x_squared = compile_fn("x^2");
+    const Curve* f = &x_squared;
+    const Curve* no_g = nullptr;
     ASSERT_TRUE(curve_value_fn("f", f, no_g, nullptr));
     EXPECT_EQ(curve_value_fn("f", f, no_g, nullptr)->eval(3).value, 9);
     EXPECT_FALSE(curve_value_fn("g", f, no_g, nullptr));
@@ -494,7 +495,7 @@ TEST(CurveValueFn, GivesTheCompiledCurvesOrTheStoredSeries) {
 
     const std::array<double, 10> constants{};
     const auto series =
-        std::make_shared<const OrderSeries>(compute_order_series(*f, -4, 4, constants));
+        std::make_shared<const OrderSeries>(compute_order_series(x_squared, -4, 4, constants));
     const auto d1 = curve_value_fn("d1", f, no_g, series);
     EXPECT_NEAR(d1->eval(1.0).value, 2.0, 1e-3);
 }
