@@ -23,6 +23,10 @@ struct AppState {
     std::optional<CurveFunction> g;  ///< active only together with show_g_var
     double a = 1.5 * 3.141592653589793;
     double b = 2.5 * 3.141592653589793;
+    /// The a and b texts as the last pipeline read them, shown beside the areas computed from
+    /// them (the fields may have been edited since).
+    std::string a_text;
+    std::string b_text;
     ViewWindow view;
     std::optional<double> area;
     std::optional<double> abs_area;

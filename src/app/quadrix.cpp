@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -24,12 +26,22 @@
 #include "app/logo_canvas.hpp"
 #include "app/palette.hpp"
 #include "app/styles.hpp"
+#include "expr/compiler.hpp"
+#include "expr/evaluation_error.hpp"
 #include "graph/graph_canvas.hpp"
 #include "graph/grid_layout.hpp"
 #include "graph/legend_model.hpp"
 #include "graph/legend_widget.hpp"
 #include "graph/plot.hpp"
+#include "numeric/crossings.hpp"
 #include "numeric/curve_keys.hpp"
+#include "numeric/curve_ops.hpp"
+#include "numeric/point_analysis.hpp"
+#include "numeric/quadrature.hpp"
+#include "results/banner_canvas.hpp"
+#include "results/number_format.hpp"
+#include "results/results_document.hpp"
+#include "results/results_view.hpp"
 
 namespace quadrix {
 
@@ -118,6 +130,8 @@ Quadrix::Quadrix(QWidget* parent) : QMainWindow(parent) {
     ent_a->setText(QStringLiteral("3pi/2"));
     ent_b->setText(QStringLiteral("5pi/2"));
     quick_math->setText(QStringLiteral("sqrt3/2"));
+    draw_results_banner();
+    QTimer::singleShot(120, this, &Quadrix::graph_only);
 }
 
 Quadrix::~Quadrix() = default;
@@ -246,6 +260,7 @@ QWidget* Quadrix::build_top_right_column() {
     auto* t = row(toggle_row, 0, 0, 0, 4);
     show_g_btn = button(QStringLiteral("Show g(x)"), "Flat");
     show_g_btn->setObjectName(QStringLiteral("show_g_btn"));
+    connect(show_g_btn, &QPushButton::clicked, this, &Quadrix::toggle_show_g);
     t->addStretch(1);
     t->addWidget(show_g_btn);
     layout->addWidget(toggle_row);
@@ -255,6 +270,7 @@ QWidget* Quadrix::build_top_right_column() {
     q->addStretch(1);
     q->addWidget(label(QStringLiteral("Quick math:"), ACCENT, head));
     quick_math = entry("quick_math", "Input", 13, 16);
+    connect(quick_math, &QLineEdit::returnPressed, this, &Quadrix::run_quick_math);
     q->addWidget(quick_math);
     layout->addWidget(quick_row);
 
@@ -266,9 +282,15 @@ QWidget* Quadrix::build_top_right_column() {
     approx_entry = result_entry(approx_var, 24, 13, "approx_entry");
     a->addWidget(approx_entry);
     a->addSpacing(6);
-    a->addWidget(button(QStringLiteral("Approx"), "Flat"));
+    QPushButton* approx = button(QStringLiteral("Approx"), "Flat");
+    approx->setObjectName(QStringLiteral("approx_button"));
+    connect(approx, &QPushButton::clicked, this, &Quadrix::run_quick_math);
+    a->addWidget(approx);
     a->addSpacing(4);
-    a->addWidget(button(QStringLiteral("Copy"), "Flat"));
+    QPushButton* copy = button(QStringLiteral("Copy"), "Flat");
+    copy->setObjectName(QStringLiteral("copy_button"));
+    connect(copy, &QPushButton::clicked, this, &Quadrix::copy_approximate);
+    a->addWidget(copy);
     layout->addWidget(approx_row);
     layout->addStretch(1);
     return column;
@@ -545,6 +567,7 @@ QWidget* Quadrix::build_button_row() {
     auto* layout = row(holder, 0, 3, 0, 1);
     QPushButton* calculate = button(QStringLiteral("Calculate"), "Purple");
     calculate->setObjectName(QStringLiteral("calculate_button"));
+    connect(calculate, &QPushButton::clicked, this, &Quadrix::calculate);
     layout->addWidget(calculate);
     const QString flat[] = {
         QStringLiteral("Graph Only"), QStringLiteral("Zoom In"),   QStringLiteral("Zoom Out"),
@@ -556,6 +579,14 @@ QWidget* Quadrix::build_button_row() {
         layout->addSpacing(3);
         layout->addWidget(b);
         layout->addSpacing(3);
+        if (text == QLatin1String("Graph Only")) {
+            b->setObjectName(QStringLiteral("graph_only_button"));
+            connect(b, &QPushButton::clicked, this, &Quadrix::graph_only);
+        }
+        if (text == QLatin1String("Clear")) {
+            b->setObjectName(QStringLiteral("clear_button"));
+            connect(b, &QPushButton::clicked, this, &Quadrix::clear_entries);
+        }
         if (text == QLatin1String("Zoom In"))
             connect(b, &QPushButton::clicked, this, [this] { zoom(ZOOM_IN); });
         if (text == QLatin1String("Zoom Out"))
@@ -601,9 +632,13 @@ QWidget* Quadrix::build_solve_row() {
         label(QStringLiteral("Solve for x ="), ACCENT, make_font("Segoe UI", 13, true)));
     layout->addSpacing(8);
     solve_x_entry = entry("solve_x_entry", "Input", 12, 18);
+    connect(solve_x_entry, &QLineEdit::returnPressed, this, &Quadrix::solve_for_x);
     layout->addWidget(solve_x_entry);
     layout->addSpacing(8);
-    layout->addWidget(button(QStringLiteral("Get y"), "Flat"));
+    QPushButton* get_y = button(QStringLiteral("Get y"), "Flat");
+    get_y->setObjectName(QStringLiteral("get_y_button"));
+    connect(get_y, &QPushButton::clicked, this, &Quadrix::solve_for_x);
+    layout->addWidget(get_y);
     layout->addSpacing(10);
     const QFont bold12 = make_font("Segoe UI", 12, true);
     layout->addWidget(label(QStringLiteral("f(x) ="), SOLVE_F_LABEL_COLOR, bold12));
@@ -645,11 +680,9 @@ QWidget* Quadrix::build_results_column() {
 
     auto* banner_holder = new QWidget;
     auto* b = row(banner_holder, 16, 8, 16, 6);
-    results_banner = new QWidget;
+    results_banner = new BannerCanvas;
     results_banner->setObjectName(QStringLiteral("results_banner"));
     results_banner->setFixedHeight(48);
-    results_banner->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(BG)));
-    results_banner->setAttribute(Qt::WA_StyledBackground);
     b->addWidget(results_banner);
     layout->addWidget(banner_holder);
 
@@ -659,6 +692,15 @@ QWidget* Quadrix::build_results_column() {
     right_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     right_text->setFrameShape(QFrame::NoFrame);
+    QPalette text_palette = right_text->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        text_palette.setColor(group, QPalette::Highlight, QColor(QLatin1String(SELECT_DEFAULT_BG)));
+        text_palette.setColor(group, QPalette::HighlightedText, QColor(QLatin1String(ACCENT)));
+    }
+    right_text->setPalette(text_palette);
+    auto* panel = new ResultsPanelBehaviour(right_text);
+    connect(panel, &ResultsPanelBehaviour::copied, this,
+            [this] { set_status(QStringLiteral("Copied selected text.")); });
     layout->addWidget(right_text, 1);
     return column;
 }
@@ -704,11 +746,6 @@ bool Quadrix::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void Quadrix::on_toggle_change() {
-    refresh_legend();
-    draw();
 }
 
 QSize Quadrix::canvas_size() const {

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPointF>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +28,21 @@ class QTextEdit;
 
 namespace quadrix {
 
+class BannerCanvas;
 class GraphCanvas;
 class LegendBar;
 class LogoCanvas;
+
+/// A message for the user: an information or an error box with its title and text.
+struct Message {
+    enum class Kind { Information, Error };
+    Kind kind = Kind::Information;
+    QString title;
+    QString text;
+};
+
+/// Where the window's messages go instead of modal boxes (tests capture them here).
+using MessageSink = std::function<void(const Message&)>;
 
 /// The window's title.
 inline constexpr const char* APP_TITLE = "Novapane";
@@ -50,8 +64,41 @@ class Quadrix : public QMainWindow {
     void draw();
     /// Rebuilds the legend row from the state.
     void refresh_legend();
-    /// A display toggle or an integration constant changed: the legend and the graph follow.
+    /// The common refresh after a display toggle or an integration constant: g is compiled
+    /// again with its points for the current view, picks of curves no longer shown are dropped,
+    /// and everything is redrawn. Failures are swallowed: a toggle never shows an error of its
+    /// own (a g(x) that does not compile still reports itself).
     void on_toggle_change();
+
+    // The pipelines and the other handlers.
+    /// Reads f, g, a and b, fits the view to the bounds, integrates, finds every special point
+    /// and redraws everything. Inputs that do not read change nothing but show one error box.
+    void calculate();
+    /// As calculate, without areas, in the -4..4 view; blank bounds read as -5 and 5.
+    void graph_only();
+    /// Compiles g(x) when its field holds text and "Show g(x)" is on; true when g is usable. A
+    /// text that does not compile is reported and switches "Show g(x)" off.
+    bool compile_g();
+    /// compile_g, then g's points, crossings and touchings over the current view.
+    void recompile_g_and_dependents();
+    void toggle_show_g();
+    /// The "Show g(x)" button shows the state of the toggle.
+    void sync_show_g_button();
+    /// The Quick-math field's value in the 16-digit form; throws EvaluationError with a message
+    /// for the user when it does not read.
+    std::string safe_quick_math() const;
+    void run_quick_math();
+    void copy_approximate();
+    void solve_for_x();
+    void clear_entries();
+    /// Rebuilds the results document from the state; calc_mode shows the areas and bounds.
+    void show_right_panel(bool calc_mode);
+    void draw_results_banner();
+    /// The picker drop-downs show the current selection.
+    void sync_selection_labels();
+
+    /// Messages go to `sink` instead of modal boxes; an empty sink restores the boxes.
+    void set_message_sink(MessageSink sink) { message_sink_ = std::move(sink); }
 
     // Navigation.
     void zoom(double factor);
@@ -97,10 +144,28 @@ class Quadrix : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
     /// The world window after a navigation step, kept valid, and a redraw.
     void set_view(const ViewWindow& view);
+    void show_message(Message::Kind kind, const QString& title, const QString& text);
+    void set_status(const QString& text);
+    void run_pipeline(bool calc_mode);
+    /// The g(x) field compiled, or none when g is not to be active; reports a text that does
+    /// not compile and switches the toggle off, without touching g itself.
+    struct GCompile {
+        std::optional<CurveFunction> g;
+        std::string text;
+    };
+    GCompile compile_g_text();
+    void apply_g(GCompile compiled);
+    /// g's points, crossings and touchings with f over the current view.
+    void find_g_points();
+    /// The redraw that ends every handler; the panel is rebuilt only once f exists.
+    void redraw_everything(bool calc_mode);
+    /// The Area tab's calculators follow the new inputs.
+    void refresh_area_calculators();
 
     AppState state_;
     QImage icon_img_;
     DisplayList recycled_list_;  ///< the list the canvas showed last, reused by the next redraw
+    MessageSink message_sink_;
 
   public:
     // Widgets and bound values, under the names the handlers use.
@@ -135,7 +200,7 @@ class Quadrix : public QMainWindow {
     GraphCanvas* graph = nullptr;
     LegendBar* legend_frame = nullptr;
     QPushButton* more_points_button = nullptr;
-    QWidget* results_banner = nullptr;
+    BannerCanvas* results_banner = nullptr;
     QTextEdit* right_text = nullptr;
     QLabel* status_line = nullptr;
 

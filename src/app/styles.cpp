@@ -80,7 +80,6 @@ QTabWidget[look="Graphs"] QTabBar::tab:selected { background: %PANEL_ALT%; color
 QTextEdit#right_text {
     background: %BG%; color: %TEXT%; border: none; font: 13pt "Segoe UI";
     padding-left: 18px; padding-right: 18px;
-    selection-background-color: %SEL_BG%; selection-color: %ACCENT%;
 }
 QLabel#status_line {
     background: %STATUS_BG%; color: %TEXT_MUTED%; font: 10pt "Segoe UI"; padding: 2px 6px;

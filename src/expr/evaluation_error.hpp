@@ -46,6 +46,13 @@ class EvaluationError : public std::runtime_error {
     static EvaluationError unknown_name(const std::string& name);
     static EvaluationError evaluation(Fault fault);
 
+    /// The same failure told in a caller's words: `prefix` followed by this message.
+    EvaluationError with_prefix(const std::string& prefix) const {
+        EvaluationError error(*this);
+        static_cast<std::runtime_error&>(error) = std::runtime_error(prefix + what());
+        return error;
+    }
+
     Kind kind() const { return kind_; }
     /// 1-based position of a syntax error in the normalized text; 0 when not known.
     std::size_t position() const { return position_; }

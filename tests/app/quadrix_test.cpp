@@ -16,6 +16,7 @@
 
 #include "app/logo_canvas.hpp"
 #include "app/quadrix.hpp"
+#include "results/banner_canvas.hpp"
 #include "expr/compiler.hpp"
 #include "graph/graph_canvas.hpp"
 #include "graph/legend_widget.hpp"

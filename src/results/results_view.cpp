@@ -1,0 +1,155 @@
+#include "results/results_view.hpp"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <map>
+
+#include "app/palette.hpp"
+
+namespace quadrix {
+
+namespace {
+
+// Where a character's style name is kept in its format.
+constexpr int STYLE_NAME_PROPERTY = QTextFormat::UserProperty + 1;
+
+QFont font_of(const char* family, int points, bool bold) {
+    return QFont(QString::fromLatin1(family), points, bold ? QFont::Bold : QFont::Normal);
+}
+
+QFont style_font(std::string_view style) {
+    static const std::map<std::string_view, QFont> fonts = [] {
+        const QFont bold_head = font_of("Segoe UI", 13, true);
+        const QFont plain = font_of("Segoe UI", 13, false);
+        const QFont mono = font_of("Consolas", 13, false);
+        std::map<std::string_view, QFont> m = {
+            {"area_head", font_of("Cambria", 15, true)},
+            {"area_value", font_of("Consolas", 20, true)},
+            {"abs_area_head", font_of("Cambria", 12, true)},
+            {"abs_area_value", font_of("Consolas", 16, true)},
+            {"head", font_of("Cambria", 13, true)},
+            {"bold", bold_head},
+            {"entered_body", plain},
+            {"bounds", plain},
+            {"blue_body", plain},
+            {"mono", mono},
+        };
+        // Every list has a bold head and monospaced lines.
+        for (std::string_view style : RESULT_STYLES) {
+            if (m.count(style)) continue;
+            m.emplace(style, style.ends_with("_head") ? bold_head : mono);
+        }
+        return m;
+    }();
+    const auto it = fonts.find(style);
+    return it == fonts.end() ? font_of("Segoe UI", 13, false) : it->second;
+}
+
+QTextCharFormat format_of(std::string_view style, const QTextCharFormat& plain) {
+    if (style.empty()) return plain;
+    QTextCharFormat format;
+    format.setFont(style_font(style));
+    format.setForeground(QColor(QLatin1String(ACCENT)));
+    format.setProperty(STYLE_NAME_PROPERTY,
+                       QString::fromLatin1(style.data(), static_cast<qsizetype>(style.size())));
+    return format;
+}
+
+}  // namespace
+
+void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
+    QTextDocument* doc = view->document();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    QTextCharFormat plain;
+    plain.setFont(view->font());
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (const StyledRun& run : runs) {
+        const QTextCharFormat format = format_of(run.style, plain);
+        cursor.setBlockCharFormat(format);
+        cursor.insertText(
+            QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())), format);
+    }
+    cursor.endEditBlock();
+    view->setTextCursor(QTextCursor(doc));
+    view->verticalScrollBar()->setValue(0);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Active, QPalette::Highlight,
+                     QColor(QLatin1String(SELECT_DEFAULT_BG)));
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, QColor(QLatin1String(ACCENT)));
+    view->setPalette(palette);
+}
+
+QString style_at(const QTextEdit* view, QPoint viewport_pos) {
+    const QTextCursor between = view->cursorForPosition(viewport_pos);
+    int position = between.position();
+    // The cursor lands on the nearer edge of a character; the character itself is the one to the
+    // left when the point lies left of that edge.
+    if (position > between.block().position() &&
+        viewport_pos.x() < view->cursorRect(between).left()) {
+        --position;
+    }
+    QTextCursor at(view->document());
+    at.setPosition(position);
+    at.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    const QTextCharFormat format =
+        at.hasSelection() ? at.charFormat() : between.block().charFormat();
+    // charFormat() of a selection is the format of its last character.
+    return format.property(STYLE_NAME_PROPERTY).toString();
+}
+
+const char* selection_color_for(const QString& style) {
+    if (style == QLatin1String("slopezero") || style == QLatin1String("slopezero_head"))
+        return SELECT_SLOPE_BG;
+    if (style == QLatin1String("yzero") || style == QLatin1String("yzero_head"))
+        return SELECT_ZERO_BG;
+    return SELECT_DEFAULT_BG;
+}
+
+ResultsPanelBehaviour::ResultsPanelBehaviour(QTextEdit* view) : QObject(view), view_(view) {
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+}
+
+void ResultsPanelBehaviour::set_selection_background(const QColor& colour) {
+    QPalette palette = view_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, colour);
+        palette.setColor(group, QPalette::HighlightedText, QColor(QLatin1String(ACCENT)));
+    }
+    view_->setPalette(palette);
+}
+
+bool ResultsPanelBehaviour::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            const QString style = style_at(view_, press->position().toPoint());
+            set_selection_background(QColor(QLatin1String(selection_color_for(style))));
+        }
+        return false;  // the view still places the cursor and starts a selection
+    }
+    if (watched == view_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        const QTextCursor cursor = view_->textCursor();
+        if (!cursor.hasSelection()) return true;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        // The clipboard holds the text as soon as setText returns; processing events here would
+        // let other input in halfway through a key press.
+        clipboard->setText(cursor.selection().toPlainText());
+        emit copied();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quadrix
