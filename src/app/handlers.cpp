@@ -51,14 +51,6 @@ QString solved_value(double value) {
     return std::isfinite(value) ? qs(format_16_digits(value)) : QStringLiteral("undefined");
 }
 
-std::string curve_display_name(const std::optional<CurveKey>& key) {
-    if (!key) return "(none)";
-    if (*key == "f") return "f(x)";
-    if (*key == "g") return "g(x)";
-    const int index = order_index(*key);
-    return index >= 0 ? ORDER_LABELS[static_cast<std::size_t>(index)] : *key;
-}
-
 }  // namespace
 
 void Quadrix::show_message(Message::Kind kind, const QString& title, const QString& text) {
@@ -86,7 +78,7 @@ void Quadrix::graph_only() {
 
 // Every input is read and checked before the state changes, so an input that does not read
 // leaves the last good result whole: never a new curve beside the old one's points and areas.
-void Quadrix::run_pipeline(bool calc_mode) {
+bool Quadrix::run_pipeline(bool calc_mode) {
     try {
         const std::string expr = trimmed(ent_f);
         CurveFunction f = compile_fn(expr);
@@ -125,8 +117,10 @@ void Quadrix::run_pipeline(bool calc_mode) {
         find_g_points();
         run_quick_math();
         redraw_everything(calc_mode);
+        return true;
     } catch (const std::exception& e) {
         show_message(Message::Kind::Error, QStringLiteral("Quadrix"), QString::fromUtf8(e.what()));
+        return false;
     }
 }
 
@@ -182,7 +176,10 @@ void Quadrix::redraw_everything(bool calc_mode) {
     if (state_.f) show_right_panel(calc_mode);
 }
 
-void Quadrix::refresh_area_calculators() {}
+void Quadrix::refresh_area_calculators() {
+    calculate_fg_directed_area(true);
+    recompute_area_between_selected();
+}
 
 void Quadrix::on_toggle_change() {
     try {

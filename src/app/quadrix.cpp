@@ -355,7 +355,7 @@ QTabWidget* Quadrix::build_notebook() {
 }
 
 QComboBox* Quadrix::make_curve_combo(const std::vector<std::pair<QString, std::string>>& entries,
-                                     BoundText* shown) {
+                                     BoundText* shown, const std::function<void()>& on_choice) {
     auto* combo = new QComboBox;
     combo->setFont(make_font("Segoe UI", 10));
     for (const auto& [text, key] : entries)
@@ -367,6 +367,7 @@ QComboBox* Quadrix::make_curve_combo(const std::vector<std::pair<QString, std::s
     connect(shown, &BoundText::changed, combo, &QComboBox::setCurrentText);
     connect(combo, &QComboBox::activated, shown,
             [combo, shown](int index) { shown->set_text(combo->itemText(index)); });
+    connect(combo, &QComboBox::activated, this, on_choice);
     return combo;
 }
 
@@ -389,7 +390,12 @@ QWidget* Quadrix::build_area_tab() {
     });
     l1->addWidget(area_between_check);
     l1->addSpacing(12);
-    l1->addWidget(button(QStringLiteral("Use f \u2229 g points as a, b + compute area"), "Flat"));
+    QPushButton* use_crossings =
+        button(QStringLiteral("Use f \u2229 g points as a, b + compute area"), "Flat");
+    use_crossings->setObjectName(QStringLiteral("use_crossings_button"));
+    connect(use_crossings, &QPushButton::clicked, this,
+            &Quadrix::area_between_fg_via_intersections);
+    l1->addWidget(use_crossings);
     l1->addStretch(1);
     layout->addWidget(r1);
 
@@ -401,7 +407,8 @@ QWidget* Quadrix::build_area_tab() {
     auto* l2 = row(r2, 8, 1, 0, 1);
     l2->addWidget(label(QStringLiteral("A ="), ACCENT, bold10));
     l2->addSpacing(4);
-    l2->addWidget(make_curve_combo(fg_ab_label_to_key_, fg_a_var));
+    l2->addWidget(
+        make_curve_combo(fg_ab_label_to_key_, fg_a_var, [this] { calculate_fg_directed_area(); }));
     l2->addSpacing(10);
     fg_direction_group = new QButtonGroup(this);
     auto* a_minus_b = new QRadioButton(QStringLiteral("A ") + MINUS + QStringLiteral(" B"));
@@ -412,15 +419,22 @@ QWidget* Quadrix::build_area_tab() {
     b_minus_a->setChecked(state_.fg_direction_var == "gf");
     fg_direction_group->addButton(a_minus_b);
     fg_direction_group->addButton(b_minus_a);
-    connect(a_minus_b, &QRadioButton::clicked, this, [this] { state_.fg_direction_var = "fg"; });
-    connect(b_minus_a, &QRadioButton::clicked, this, [this] { state_.fg_direction_var = "gf"; });
+    connect(a_minus_b, &QRadioButton::clicked, this, [this] {
+        state_.fg_direction_var = "fg";
+        calculate_fg_directed_area();
+    });
+    connect(b_minus_a, &QRadioButton::clicked, this, [this] {
+        state_.fg_direction_var = "gf";
+        calculate_fg_directed_area();
+    });
     l2->addWidget(a_minus_b);
     l2->addSpacing(10);
     l2->addWidget(b_minus_a);
     l2->addSpacing(16);
     l2->addWidget(label(QStringLiteral("B ="), ACCENT, bold10));
     l2->addSpacing(4);
-    l2->addWidget(make_curve_combo(fg_ab_label_to_key_, fg_b_var));
+    l2->addWidget(
+        make_curve_combo(fg_ab_label_to_key_, fg_b_var, [this] { calculate_fg_directed_area(); }));
     l2->addStretch(1);
     layout->addWidget(r2);
 
@@ -527,11 +541,13 @@ QWidget* Quadrix::build_picker_tab() {
     auto* l2 = row(r2, 8, 1, 0, 1);
     l2->addWidget(label(QStringLiteral("A ="), SELECT_A_COLOR.data(), pick_font));
     l2->addSpacing(4);
-    l2->addWidget(make_curve_combo(pick_ab_label_to_key_, pick_a_var));
+    l2->addWidget(make_curve_combo(pick_ab_label_to_key_, pick_a_var,
+                                   [this] { on_pick_ab_combo_change('a'); }));
     l2->addSpacing(14);
     l2->addWidget(label(QStringLiteral("B ="), SELECT_B_COLOR.data(), pick_font));
     l2->addSpacing(4);
-    l2->addWidget(make_curve_combo(pick_ab_label_to_key_, pick_b_var));
+    l2->addWidget(make_curve_combo(pick_ab_label_to_key_, pick_b_var,
+                                   [this] { on_pick_ab_combo_change('b'); }));
     l2->addSpacing(8);
     l2->addWidget(label(QStringLiteral("Signed (16 digits):"), ACCENT, bold10));
     l2->addSpacing(6);
@@ -545,7 +561,10 @@ QWidget* Quadrix::build_picker_tab() {
     l3->addSpacing(6);
     l3->addWidget(result_entry(area_between_abs_var, 20, 12, "area_between_abs_entry"));
     l3->addSpacing(8);
-    l3->addWidget(button(QStringLiteral("Clear selection"), "Flat"));
+    QPushButton* clear_selection = button(QStringLiteral("Clear selection"), "Flat");
+    clear_selection->setObjectName(QStringLiteral("clear_selection_button"));
+    connect(clear_selection, &QPushButton::clicked, this, &Quadrix::clear_curve_selection);
+    l3->addWidget(clear_selection);
     l3->addStretch(1);
     layout->addWidget(r3);
 
@@ -724,6 +743,7 @@ QWidget* Quadrix::build_graph_column() {
     connect(graph, &GraphCanvas::pressed, this, &Quadrix::start_pan);
     connect(graph, &GraphCanvas::dragged, this, &Quadrix::do_pan);
     legend_frame = new LegendBar;
+    connect(legend_frame, &LegendBar::curve_clicked, this, &Quadrix::on_legend_click);
     layout->addSpacing(4);
     layout->addWidget(legend_frame);
     refresh_legend();

@@ -5,8 +5,10 @@
 #include <QPointF>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,10 @@ struct Message {
 
 /// Where the window's messages go instead of modal boxes (tests capture them here).
 using MessageSink = std::function<void(const Message&)>;
+
+/// How a curve is named to the user and in the drop-downs: "f(x)", "g(x)", an order's label,
+/// "(none)" for no curve.
+std::string curve_display_name(const std::optional<CurveKey>& key);
 
 /// The window's title.
 inline constexpr const char* APP_TITLE = "Novapane";
@@ -97,6 +103,23 @@ class Quadrix : public QMainWindow {
     /// The picker drop-downs show the current selection.
     void sync_selection_labels();
 
+    // Comparing two curves.
+    /// A click on a curve in the legend: the next step of the A/B selection cycle.
+    void on_legend_click(const QString& key);
+    /// A choice in the picker's A ('a') or B ('b') drop-down.
+    void on_pick_ab_combo_change(char which);
+    void clear_curve_selection();
+    /// The Area tab's A/B calculator. Run silently it only updates its fields, the record and
+    /// the panel: no message, no curve switched on, no change of selection.
+    void calculate_fg_directed_area(bool silent = false);
+    /// a and b become the outermost f–g crossings, then Calculate runs with f and g picked.
+    void area_between_fg_via_intersections();
+    /// The picked pair's areas over the stored bounds and its points in the current view.
+    void recompute_area_between_selected();
+    void refresh_picker_summary();
+    /// f while compiled, g while compiled and shown, an order while ticked.
+    bool curve_key_active(std::string_view key) const;
+
     /// Messages go to `sink` instead of modal boxes; an empty sink restores the boxes.
     void set_message_sink(MessageSink sink) { message_sink_ = std::move(sink); }
 
@@ -136,7 +159,7 @@ class Quadrix : public QMainWindow {
     QWidget* build_results_column();
     QWidget* build_graph_column();
     QComboBox* make_curve_combo(const std::vector<std::pair<QString, std::string>>& entries,
-                                BoundText* shown);
+                                BoundText* shown, const std::function<void()>& on_choice);
     BoundText* bound(const char* name, const QString& initial);
     QLineEdit* result_entry(BoundText* value, int chars, int font_points, const char* name);
     QSize canvas_size() const;
@@ -146,7 +169,13 @@ class Quadrix : public QMainWindow {
     void set_view(const ViewWindow& view);
     void show_message(Message::Kind kind, const QString& title, const QString& text);
     void set_status(const QString& text);
-    void run_pipeline(bool calc_mode);
+    /// True when every step ran; a failure has been reported.
+    bool run_pipeline(bool calc_mode);
+    std::shared_ptr<const Curve> curve_of(std::string_view key) const;
+    /// Ticks an order's box without its refresh; the caller redraws.
+    void set_order_shown(const std::string& key);
+    void switch_g_on();
+    void set_fg_direction(const std::string& direction);
     /// The g(x) field compiled, or none when g is not to be active; reports a text that does
     /// not compile and switches the toggle off, without touching g itself.
     struct GCompile {

@@ -16,12 +16,12 @@
 
 #include "app/logo_canvas.hpp"
 #include "app/quadrix.hpp"
-#include "results/banner_canvas.hpp"
 #include "expr/compiler.hpp"
 #include "graph/graph_canvas.hpp"
 #include "graph/legend_widget.hpp"
 #include "numeric/curve_keys.hpp"
 #include "numeric/orders.hpp"
+#include "results/banner_canvas.hpp"
 
 using quadrix::compile_fn;
 using quadrix::Quadrix;
@@ -30,6 +30,13 @@ using quadrix::ViewWindow;
 Q_DECLARE_METATYPE(quadrix::ViewWindow)
 
 namespace {
+
+// The window with its messages dropped instead of shown as modal boxes, which would block.
+struct QuietWindow : Quadrix {
+    QuietWindow() {
+        set_message_sink([](const quadrix::Message&) {});
+    }
+};
 
 const QString MINUS = QStringLiteral("\u2212");
 
@@ -113,7 +120,7 @@ class QuadrixWindowTest : public QObject {
 
   private slots:
     void starts_with_the_documented_state() {
-        Quadrix window;
+        QuietWindow window;
         const quadrix::AppState& s = window.state();
         QCOMPARE(window.windowTitle(), QStringLiteral("Novapane"));
         QCOMPARE(s.expr, std::string("[x]sin[x]"));
@@ -142,7 +149,7 @@ class QuadrixWindowTest : public QObject {
     // --- The widget tree -------------------------------------------------------------------
 
     void keeps_every_handle_under_its_name() {
-        Quadrix window;
+        QuietWindow window;
         const struct {
             const char* name;
             const QObject* handle;
@@ -210,7 +217,7 @@ class QuadrixWindowTest : public QObject {
     void bound_values_start_with_their_texts() {
         QFETCH(QString, name);
         QFETCH(QString, text);
-        Quadrix window;
+        QuietWindow window;
         const QObject* value = window.findChild<QObject*>(name);
         QVERIFY(value);
         QCOMPARE(value->property("text").toString(), text);
@@ -246,7 +253,7 @@ class QuadrixWindowTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(bool, read_only);
-        Quadrix window;
+        QuietWindow window;
         const auto* field = window.findChild<QLineEdit*>(name);
         QVERIFY(field);
         QCOMPARE(field->text(), text);
@@ -277,7 +284,7 @@ class QuadrixWindowTest : public QObject {
     void shown_texts_follow_their_bound_values() {
         QFETCH(QString, value);
         QFETCH(QString, shown_by);
-        Quadrix window;
+        QuietWindow window;
         QObject* bound = window.findChild<QObject*>(value);
         const QWidget* shown = window.findChild<QWidget*>(shown_by);
         QVERIFY(bound && shown);
@@ -286,7 +293,7 @@ class QuadrixWindowTest : public QObject {
     }
 
     void notebook_opens_on_the_area_tab() {
-        Quadrix window;
+        QuietWindow window;
         const QTabWidget* notebook = window.graphs_notebook;
         QCOMPARE(notebook->count(), 4);
         const QStringList titles = {QStringLiteral("Area"), QStringLiteral("Derivatives"),
@@ -306,7 +313,7 @@ class QuadrixWindowTest : public QObject {
     }
 
     void button_row_reads_left_to_right() {
-        Quadrix window;
+        QuietWindow window;
         auto* calculate = window.findChild<QPushButton*>(QStringLiteral("calculate_button"));
         QVERIFY(calculate);
         const QLayout* row = calculate->parentWidget()->layout();
@@ -330,7 +337,7 @@ class QuadrixWindowTest : public QObject {
     }
 
     void order_boxes_and_constants_sit_on_their_tabs() {
-        Quadrix window;
+        QuietWindow window;
         const QWidget* derivatives = window.graphs_notebook->widget(1);
         const QWidget* integrals = window.graphs_notebook->widget(2);
         QCOMPARE(window.order_checks.size(), std::size_t{20});
@@ -369,7 +376,7 @@ class QuadrixWindowTest : public QObject {
         QFETCH(int, side);
         QFETCH(QString, value);
         QFETCH(bool, with_none);
-        Quadrix window;
+        QuietWindow window;
 
         QStringList labels = {QStringLiteral("f(x)"), QStringLiteral("g(x)")};
         labels += ORDER_TEXTS;
@@ -406,7 +413,7 @@ class QuadrixWindowTest : public QObject {
     }
 
     void shows_icon_logo_and_status_line() {
-        Quadrix window;
+        QuietWindow window;
         QVERIFY(!window.windowIcon().isNull());
         QVERIFY(window.logo->has_image());
         QCOMPARE(window.logo->size(), QSize(174, 170));
@@ -417,7 +424,7 @@ class QuadrixWindowTest : public QObject {
     // --- Navigation ------------------------------------------------------------------------
 
     void drag_moves_the_view_with_the_pointer() {
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 800, 400);
         // Without a press there is nothing to drag from.
         window.do_pan(QPointF(150, 80));
@@ -448,7 +455,7 @@ class QuadrixWindowTest : public QObject {
     void zoom_buttons_scale_about_the_centre() {
         QFETCH(QString, button);
         QFETCH(ViewWindow, view);
-        Quadrix window;  // f is not compiled: zooming works all the same
+        QuietWindow window;  // f is not compiled: zooming works all the same
         QPushButton* target = push_button(window, button);
         QVERIFY(target);
         QTest::mouseClick(target, Qt::LeftButton);
@@ -466,7 +473,7 @@ class QuadrixWindowTest : public QObject {
     void wheel_zooms_by_its_direction() {
         QFETCH(QPoint, angle);
         QFETCH(double, half_span);
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 800, 400);
         // Away from the centre, which stays put all the same.
         const QPointF at(100, 50);
@@ -494,7 +501,7 @@ class QuadrixWindowTest : public QObject {
         QFETCH(QString, button);
         QFETCH(bool, f_compiled);
         QFETCH(ViewWindow, view);
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 800, 400);
         window.state().view = ViewWindow{-4, 4, -3, 5};
         if (f_compiled) window.state().f = compile_fn("x");
@@ -517,7 +524,7 @@ class QuadrixWindowTest : public QObject {
     void reset_after_a_calculation_fits_the_bounds() {
         QFETCH(bool, g_compiled);
         QFETCH(bool, show_g);
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 1000, 600);
         quadrix::AppState& s = window.state();
         s.f = compile_fn("x");
@@ -587,7 +594,7 @@ class QuadrixWindowTest : public QObject {
         QFETCH(QString, select_b);
         QFETCH(QStringList, names);
         QFETCH(QStringList, texts);
-        Quadrix window;
+        QuietWindow window;
         quadrix::AppState& s = window.state();
         s.f = compile_fn("x");
         if (!g.isEmpty()) s.g = compile_fn(g.toStdString());
@@ -606,14 +613,14 @@ class QuadrixWindowTest : public QObject {
     }
 
     void legend_is_built_with_the_window() {
-        Quadrix window;
+        QuietWindow window;
         QCOMPARE(legend_names(window), QStringList{QStringLiteral("legend_f")});
     }
 
     // --- Drawing ---------------------------------------------------------------------------
 
     void draw_leaves_the_canvas_alone_until_f_compiles() {
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 800, 400);
         quadrix::DisplayList shown;
         shown.add_line({0, 0}, {10, 10}, quadrix::Color::hex("#184fc9"), 2);
@@ -636,7 +643,7 @@ class QuadrixWindowTest : public QObject {
     void draw_fills_or_clears_the_canvas() {
         QFETCH(QSize, canvas);
         QFETCH(bool, cleared);
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, canvas.width(), canvas.height());
         quadrix::DisplayList stale;
         stale.add_line({0, 0}, {10, 10}, quadrix::Color::hex("#184fc9"), 2);
@@ -652,7 +659,7 @@ class QuadrixWindowTest : public QObject {
     }
 
     void resizing_the_shown_canvas_redraws() {
-        Quadrix window;
+        QuietWindow window;
         window.state().f = compile_fn("x");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -671,7 +678,7 @@ class QuadrixWindowTest : public QObject {
     void draw_keeps_the_order_samples() {
         QFETCH(QStringList, orders);
         QFETCH(QString, single);
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 800, 400);
         window.state().f = compile_fn("x^2");
         tick_orders(window, orders);
@@ -690,7 +697,7 @@ class QuadrixWindowTest : public QObject {
     }
 
     void draw_reads_the_integration_constants() {
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 800, 400);
         window.state().f = compile_fn("x");
         tick_orders(window, {QStringLiteral("i1")});
@@ -708,7 +715,7 @@ class QuadrixWindowTest : public QObject {
 
     // The check boxes write the state they stand for, and the legend and graph follow.
     void toggles_write_their_state_and_redraw() {
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 800, 400);
         window.state().f = compile_fn("x");
         window.order_checks.at("d1")->click();  // its tab is not shown
@@ -729,7 +736,7 @@ class QuadrixWindowTest : public QObject {
 
     // Leaving a constant's field applies it, also when the text did not change.
     void leaving_a_constant_field_redraws() {
-        Quadrix window;
+        QuietWindow window;
         size_canvas(window, 800, 400);
         window.state().f = compile_fn("x");
         window.state().order_vars.at("i1") = true;
