@@ -606,6 +606,14 @@ QWidget* Quadrix::build_button_row() {
             b->setObjectName(QStringLiteral("clear_button"));
             connect(b, &QPushButton::clicked, this, &Quadrix::clear_entries);
         }
+        if (text == QLatin1String("Functions")) {
+            b->setObjectName(QStringLiteral("functions_button"));
+            connect(b, &QPushButton::clicked, this, &Quadrix::show_functions);
+        }
+        if (text == QLatin1String("About")) {
+            b->setObjectName(QStringLiteral("about_button"));
+            connect(b, &QPushButton::clicked, this, &Quadrix::show_about);
+        }
         if (text == QLatin1String("Zoom In"))
             connect(b, &QPushButton::clicked, this, [this] { zoom(ZOOM_IN); });
         if (text == QLatin1String("Zoom Out"))
@@ -693,6 +701,7 @@ QWidget* Quadrix::build_results_column() {
     h->addStretch(1);
     more_points_button = button(QStringLiteral("View More Points"), "Flat");
     more_points_button->setObjectName(QStringLiteral("more_points_button"));
+    connect(more_points_button, &QPushButton::clicked, this, &Quadrix::show_all_points_dialog);
     h->addWidget(more_points_button);
     layout->addWidget(head);
     layout->addWidget(rule(ACCENT_BTN, 2));
@@ -717,8 +726,8 @@ QWidget* Quadrix::build_results_column() {
         text_palette.setColor(group, QPalette::HighlightedText, QColor(QLatin1String(ACCENT)));
     }
     right_text->setPalette(text_palette);
-    auto* panel = new ResultsPanelBehaviour(right_text);
-    connect(panel, &ResultsPanelBehaviour::copied, this,
+    auto* panel = new SelectableTextBehaviour(right_text, selection_color_for);
+    connect(panel, &SelectableTextBehaviour::copied, this,
             [this] { set_status(QStringLiteral("Copied selected text.")); });
     layout->addWidget(right_text, 1);
     return column;

@@ -16,10 +16,12 @@
 #include "app/bound_text.hpp"
 #include "graph/display_list.hpp"
 #include "graph/view_window.hpp"
+#include "results/results_document.hpp"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -31,6 +33,7 @@ class QTextEdit;
 namespace quadrix {
 
 class BannerCanvas;
+class PointsDialog;
 class GraphCanvas;
 class LegendBar;
 class LogoCanvas;
@@ -120,6 +123,11 @@ class Quadrix : public QMainWindow {
     /// f while compiled, g while compiled and shown, an order while ticked.
     bool curve_key_active(std::string_view key) const;
 
+    // Dialogs; each call opens a new, independent window and returns it.
+    PointsDialog* show_all_points_dialog();
+    QDialog* show_functions();
+    QDialog* show_about();
+
     /// Messages go to `sink` instead of modal boxes; an empty sink restores the boxes.
     void set_message_sink(MessageSink sink) { message_sink_ = std::move(sink); }
 
@@ -176,6 +184,8 @@ class Quadrix : public QMainWindow {
     void set_order_shown(const std::string& key);
     void switch_g_on();
     void set_fg_direction(const std::string& direction);
+    /// The points dialog's text for the given targets; writes the count to the status line.
+    std::vector<StyledRun> points_document(std::size_t left_target, std::size_t right_target);
     /// The g(x) field compiled, or none when g is not to be active; reports a text that does
     /// not compile and switches the toggle off, without touching g itself.
     struct GCompile {

@@ -52,28 +52,21 @@ QFont style_font(std::string_view style) {
     return it == fonts.end() ? font_of("Segoe UI", 13, false) : it->second;
 }
 
-QTextCharFormat format_of(std::string_view style, const QTextCharFormat& plain) {
-    if (style.empty()) return plain;
-    QTextCharFormat format;
-    format.setFont(style_font(style));
-    format.setForeground(QColor(QLatin1String(ACCENT)));
-    format.setProperty(STYLE_NAME_PROPERTY,
-                       QString::fromLatin1(style.data(), static_cast<qsizetype>(style.size())));
-    return format;
-}
-
 }  // namespace
 
-void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
+void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
+                       const StyleFormats& formats) {
     QTextDocument* doc = view->document();
     doc->setUndoRedoEnabled(false);
     doc->clear();
-    QTextCharFormat plain;
-    plain.setFont(view->font());
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     for (const StyledRun& run : runs) {
-        const QTextCharFormat format = format_of(run.style, plain);
+        QTextCharFormat format = formats(run.style);
+        if (!run.style.empty()) {
+            format.setProperty(STYLE_NAME_PROPERTY,
+                               QString::fromLatin1(run.style.data(), run.style.size()));
+        }
         cursor.setBlockCharFormat(format);
         cursor.insertText(
             QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())), format);
@@ -81,6 +74,18 @@ void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
     cursor.endEditBlock();
     view->setTextCursor(QTextCursor(doc));
     view->verticalScrollBar()->setValue(0);
+}
+
+void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
+    QTextCharFormat plain;
+    plain.setFont(view->font());
+    write_styled_runs(view, runs, [&plain](std::string_view style) {
+        if (style.empty()) return plain;
+        QTextCharFormat format;
+        format.setFont(style_font(style));
+        format.setForeground(QColor(QLatin1String(ACCENT)));
+        return format;
+    });
     QPalette palette = view->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight,
                      QColor(QLatin1String(SELECT_DEFAULT_BG)));
@@ -114,12 +119,13 @@ const char* selection_color_for(const QString& style) {
     return SELECT_DEFAULT_BG;
 }
 
-ResultsPanelBehaviour::ResultsPanelBehaviour(QTextEdit* view) : QObject(view), view_(view) {
+SelectableTextBehaviour::SelectableTextBehaviour(QTextEdit* view, SelectionColours colours)
+    : QObject(view), view_(view), colours_(std::move(colours)) {
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 }
 
-void ResultsPanelBehaviour::set_selection_background(const QColor& colour) {
+void SelectableTextBehaviour::set_selection_background(const QColor& colour) {
     QPalette palette = view_->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Highlight, colour);
@@ -128,12 +134,12 @@ void ResultsPanelBehaviour::set_selection_background(const QColor& colour) {
     view_->setPalette(palette);
 }
 
-bool ResultsPanelBehaviour::eventFilter(QObject* watched, QEvent* event) {
+bool SelectableTextBehaviour::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton) {
             const QString style = style_at(view_, press->position().toPoint());
-            set_selection_background(QColor(QLatin1String(selection_color_for(style))));
+            set_selection_background(QColor(QLatin1String(colours_(style))));
         }
         return false;  // the view still places the cursor and starts a selection
     }

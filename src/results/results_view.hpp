@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTextCharFormat>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "results/results_document.hpp"
@@ -16,9 +19,17 @@ inline constexpr const char* SELECT_DEFAULT_BG = "#99c2ff";
 inline constexpr const char* SELECT_SLOPE_BG = "#c8ffc8";
 inline constexpr const char* SELECT_ZERO_BG = "#fff4a8";
 
-/// Replaces the view's whole text by `runs`, each in the character format of its style (the
-/// style's name is kept in the format, so a pointer position can be traced back to its style),
-/// scrolls to the first line and gives the focused view its default selection colour again.
+/// The character format of a named style; the empty name stands for unstyled text.
+using StyleFormats = std::function<QTextCharFormat(std::string_view style)>;
+
+/// Replaces the view's whole text by `runs`, each in the format `formats` gives its style, with
+/// the style's name kept in the format so a pointer position can be traced back to its style,
+/// and scrolls to the first line.
+void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
+                       const StyleFormats& formats);
+
+/// The results panel's document: write_styled_runs with the panel's styles, then the focused
+/// view gets its default selection colour again.
 void write_results(QTextEdit* view, const std::vector<StyledRun>& runs);
 
 /// The style name of the character under `viewport_pos` (a point of the view's viewport); past
@@ -29,14 +40,18 @@ QString style_at(const QTextEdit* view, QPoint viewport_pos);
 /// pale yellow, everything else pale blue.
 const char* selection_color_for(const QString& style);
 
-/// The results panel's own reactions, on top of the text view's: a left press sets the selection
-/// colour by region, Ctrl+C puts exactly the selected text on the clipboard.
-class ResultsPanelBehaviour : public QObject {
+/// The selection colour for a press on text of a style.
+using SelectionColours = std::function<const char*(const QString& style)>;
+
+/// Reactions of a text view of results, on top of the view's own: a left press sets the
+/// selection colour by the style under the pointer, Ctrl+C puts exactly the selected text on
+/// the clipboard (and goes no further, also without a selection).
+class SelectableTextBehaviour : public QObject {
     Q_OBJECT
 
   public:
     /// Installs itself on `view` (and its viewport); owned by the view.
-    explicit ResultsPanelBehaviour(QTextEdit* view);
+    SelectableTextBehaviour(QTextEdit* view, SelectionColours colours);
 
   signals:
     /// The selection went to the clipboard.
@@ -48,6 +63,7 @@ class ResultsPanelBehaviour : public QObject {
   private:
     void set_selection_background(const QColor& colour);
     QTextEdit* view_;
+    SelectionColours colours_;
 };
 
 }  // namespace quadrix

@@ -1,0 +1,57 @@
+#include "results/help_texts.hpp"
+
+namespace quadrix {
+
+std::string_view functions_text() {
+    return "Supported examples:\n"
+           "\n"
+           "sin, cos, tan, sec, csc, cot\n"
+           "asin, acos, atan, acot\n"
+           "sinh, cosh, tanh, sech, csch, coth\n"
+           "asinh, acosh, atanh\n"
+           "sqrt, cbrt, exp, ln, log, log10, log2, abs, sign\n"
+           "pi, e\n"
+           "\n"
+           "Preferred notation uses brackets, for example: [x]sin[x].\n"
+           "Implicit multiplication is supported, for example: 2x, x(x+1), 3pi/2.\n"
+           "Scientific notation is supported, for example: 3e2 = 300.\n"
+           "Quick Math accepts compact constants such as sqrt3/2.\n"
+           "\n"
+           "V2: enter g(x) and tick \"Show g(x)\" to graph a second function.\n"
+           "Tick \"Shade area between f & g\" to shade the region between the\n"
+           "two curves instead of the region under f.\n"
+           "\n"
+           "Signal analysis: tick any of the Derivatives (f' through f\u207D\u00B9\u2070\u207E,\n"
+           "i.e. 10 orders) or Integrals (F through F10) checkboxes to overlay\n"
+           "that order of f(x), all at once if you like. Derivatives are\n"
+           "solid lines, integrals are dashed. Each integral order has its\n"
+           "own constant field (C1-C10, in the \"Constants\" row) setting\n"
+           "Fk(0) = Ck -- set C1 for a plain \"+C\" shift on F, or set several\n"
+           "to see how each one propagates into a polynomial term on the\n"
+           "higher orders, same as doing it by hand. Higher-order\n"
+           "derivatives can look noisy for jagged functions -- that\n"
+           "reflects the underlying math, not a bug.\n"
+           "\n"
+           "When f'(x) is shown, three marker types appear on it: yellow\n"
+           "dots at y=0 (f's critical points), cyan dots where f''(x)=1,\n"
+           "and pink dots where f''(x)=-1 (points where the derivative\n"
+           "curve itself has slope +/-1).\n"
+           "\n"
+           "Wolfram/Mathematica syntax is also accepted directly, for\n"
+           "example Sin[x], ArcTan[x], Pi, E -- these get translated to\n"
+           "Quadrix notation automatically.\n"
+           "\n"
+           "For direct (non-hyperbolic) trig functions, the x-axis gridlines\n"
+           "switch to pi-fraction spacing, shown alongside the decimal value.";
+}
+
+std::string_view about_text() {
+    return "Quadrix\n"
+           "Two-function calculus grapher, integrated by composite 5-point\n"
+           "Gauss-Legendre quadrature (sister app to Tessary, the pixel-count version).\n"
+           "\n"
+           "Built on the same Ombrel engine, extended with dual-function graphing,\n"
+           "derivative/integral overlays, per-axis zoom, and pi-spaced trig gridlines.";
+}
+
+}  // namespace quadrix
