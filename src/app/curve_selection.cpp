@@ -111,6 +111,7 @@ void Quadrix::on_legend_click(const QString& clicked) {
     refresh_legend();
     draw();
     recompute_area_between_selected();
+    redraw_picked_markers();
     if (st.f) show_right_panel(st.last_calc_mode.value_or(true));
 }
 
@@ -138,6 +139,7 @@ void Quadrix::on_pick_ab_combo_change(char which) {
     refresh_legend();
     draw();
     recompute_area_between_selected();
+    redraw_picked_markers();
     draw_results_banner();
     if (st.select_a && st.select_b) {
         fg_a_var->set_text(qs(curve_display_name(st.select_a)));
@@ -219,6 +221,13 @@ void Quadrix::recompute_area_between_selected() {
         clear_results();
     }
     refresh_picker_summary();
+}
+
+// The graph is drawn before the picked pair is recomputed (an order picked just now needs the
+// samples that drawing computes), so its markers would still be the previous pair's: the
+// pair's new points are drawn once more.
+void Quadrix::redraw_picked_markers() {
+    if (state_.select_a && state_.select_b) draw();
 }
 
 void Quadrix::refresh_picker_summary() {

@@ -173,6 +173,7 @@ void Quadrix::redraw_everything(bool calc_mode) {
     draw();
     draw_results_banner();
     refresh_area_calculators();
+    redraw_picked_markers();
     if (state_.f) show_right_panel(calc_mode);
 }
 

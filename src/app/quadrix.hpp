@@ -184,6 +184,7 @@ class Quadrix : public QMainWindow {
     void set_order_shown(const std::string& key);
     void switch_g_on();
     void set_fg_direction(const std::string& direction);
+    void redraw_picked_markers();
     /// The points dialog's text for the given targets; writes the count to the status line.
     std::vector<StyledRun> points_document(std::size_t left_target, std::size_t right_target);
     /// The g(x) field compiled, or none when g is not to be active; reports a text that does
