@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/qt_text.hpp"
 #include "app/quadrix.hpp"
 #include "expr/compiler.hpp"
 #include "expr/evaluation_error.hpp"
@@ -21,6 +22,7 @@
 #include "numeric/point_analysis.hpp"
 #include "numeric/quadrature.hpp"
 #include "results/number_format.hpp"
+#include "results/results_document.hpp"
 
 namespace quadrix {
 
@@ -31,10 +33,6 @@ const QString AB_TITLE = QStringLiteral("Quadrix \u2014 A/B area");
 const QString PICKER_TITLE = QStringLiteral("Quadrix \u2014 Area Between Curves");
 const QString FG_TITLE = QStringLiteral("Quadrix \u2014 Area between f & g");
 const QString NO_PAIR_SUMMARY = QStringLiteral("Pick two curves above to see where they connect.");
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 struct Areas {
     double signed_area;
@@ -48,11 +46,6 @@ Areas areas_between(const Curve& p, const Curve& q, double a, double b) {
     const AbsCurve abs_d(d);
     return {gauss_legendre_integrate(d, a, b, AREA_PANELS),
             std::abs(gauss_legendre_integrate(abs_d, std::min(a, b), std::max(a, b), AREA_PANELS))};
-}
-
-std::size_t count_kind(const std::vector<AnalysisPoint>& points, std::string_view kind) {
-    return static_cast<std::size_t>(std::count_if(
-        points.begin(), points.end(), [kind](const AnalysisPoint& p) { return p.kind == kind; }));
 }
 
 }  // namespace
@@ -127,7 +120,7 @@ void Quadrix::on_pick_ab_combo_change(char which) {
         if (ent_g->text().trimmed().isEmpty()) {
             show_message(Message::Kind::Information, PICKER_TITLE,
                          QStringLiteral("Enter a g(x) expression first, then pick it here."));
-            shown->set_text(qs(curve_display_name(side)));
+            shown->set_text(to_qstring(curve_display_name(side)));
             return;
         }
         switch_g_on();
@@ -142,8 +135,8 @@ void Quadrix::on_pick_ab_combo_change(char which) {
     redraw_picked_markers();
     draw_results_banner();
     if (st.select_a && st.select_b) {
-        fg_a_var->set_text(qs(curve_display_name(st.select_a)));
-        fg_b_var->set_text(qs(curve_display_name(st.select_b)));
+        fg_a_var->set_text(to_qstring(curve_display_name(st.select_a)));
+        fg_b_var->set_text(to_qstring(curve_display_name(st.select_b)));
         set_fg_direction("fg");
         calculate_fg_directed_area(true);
     }
@@ -201,8 +194,8 @@ void Quadrix::recompute_area_between_selected() {
             return;
         }
         const Areas areas = areas_between(*p, *q, st.a, st.b);
-        area_between_selected_var->set_text(qs(format_16_digits(areas.signed_area)));
-        area_between_abs_var->set_text(qs(format_16_digits(areas.abs_area)));
+        area_between_selected_var->set_text(to_qstring(format_16_digits(areas.signed_area)));
+        area_between_abs_var->set_text(to_qstring(format_16_digits(areas.abs_area)));
         st.last_ab_source = "picker";
         st.last_ab_a_name = curve_display_name(st.select_a);
         st.last_ab_b_name = curve_display_name(st.select_b);
@@ -240,15 +233,15 @@ void Quadrix::refresh_picker_summary() {
     const std::string a = curve_display_name(st.select_a);
     const std::string b = curve_display_name(st.select_b);
     const auto n = [](std::size_t count) { return std::to_string(count); };
-    const std::string summary = a + " \u2229 " + b + ": " + n(st.picker_connections.size()) +
-                                " connection(s), " + n(st.picker_touching.size()) +
-                                " touching   |   " + a + ": " +
-                                n(count_kind(st.picker_a_points, "y = 0")) + " y=0, " +
-                                n(count_kind(st.picker_a_points, "slope = 0")) + " slope=0   |   " +
-                                b + ": " + n(count_kind(st.picker_b_points, "y = 0")) + " y=0, " +
-                                n(count_kind(st.picker_b_points, "slope = 0")) +
-                                " slope=0   (full lists in the Details panel)";
-    picker_summary_var->set_text(qs(summary));
+    const std::string summary =
+        a + " \u2229 " + b + ": " + n(st.picker_connections.size()) + " connection(s), " +
+        n(st.picker_touching.size()) + " touching   |   " + a + ": " +
+        n(points_of_kind(st.picker_a_points, "y = 0").size()) + " y=0, " +
+        n(points_of_kind(st.picker_a_points, "slope = 0").size()) + " slope=0   |   " + b + ": " +
+        n(points_of_kind(st.picker_b_points, "y = 0").size()) + " y=0, " +
+        n(points_of_kind(st.picker_b_points, "slope = 0").size()) +
+        " slope=0   (full lists in the Details panel)";
+    picker_summary_var->set_text(to_qstring(summary));
 }
 
 void Quadrix::calculate_fg_directed_area(bool silent) {
@@ -296,7 +289,7 @@ void Quadrix::calculate_fg_directed_area(bool silent) {
     if (!a_active || !curve_key_active(b_key) || !p || !q) {
         no_result();
         if (!silent) {
-            const QString bad = qs(curve_display_name(a_active ? b_key : a_key));
+            const QString bad = to_qstring(curve_display_name(a_active ? b_key : a_key));
             show_message(Message::Kind::Information, AB_TITLE,
                          bad + QStringLiteral(" isn't currently active -- enter f(x)/g(x) as "
                                               "needed (\"Show g(x)\" ticked), or show that "
@@ -321,8 +314,8 @@ void Quadrix::calculate_fg_directed_area(bool silent) {
 
     const bool forward = st.fg_direction_var != "gf";
     const Areas areas = forward ? areas_between(*p, *q, a, b) : areas_between(*q, *p, a, b);
-    fg_area_var->set_text(qs(format_16_digits(areas.signed_area)));
-    fg_abs_area_var->set_text(qs(format_16_digits(areas.abs_area)));
+    fg_area_var->set_text(to_qstring(format_16_digits(areas.signed_area)));
+    fg_abs_area_var->set_text(to_qstring(format_16_digits(areas.abs_area)));
     const CurveKey first = forward ? a_key : b_key;
     const CurveKey second = forward ? b_key : a_key;
     st.last_ab_source = "fg";
@@ -344,8 +337,8 @@ void Quadrix::calculate_fg_directed_area(bool silent) {
     if (!silent) {
         const std::string label =
             curve_display_name(first) + " \u2212 " + curve_display_name(second);
-        set_status(qs(label + " area from " + format_6_digits(a) + " to " + format_6_digits(b) +
-                      " calculated."));
+        set_status(to_qstring(label + " area from " + format_6_digits(a) + " to " +
+                              format_6_digits(b) + " calculated."));
     }
 }
 
@@ -371,16 +364,16 @@ void Quadrix::area_between_fg_via_intersections() {
         [](const CrossingPoint& l, const CrossingPoint& r) { return l.x < r.x; });
     const double lo = lowest->x;
     const double hi = highest->x;
-    ent_a->setText(qs(format_16_digits(lo)));
-    ent_b->setText(qs(format_16_digits(hi)));
+    ent_a->setText(to_qstring(format_16_digits(lo)));
+    ent_b->setText(to_qstring(format_16_digits(hi)));
     st.select_a = "f";
     st.select_b = "g";
     // A success sentence only when Calculate did succeed; a failure has shown its own box.
     const bool done = run_pipeline(true);
     sync_selection_labels();
     if (done) {
-        set_status(qs("a, b set to f \u2229 g crossings at " + format_6_digits(lo) + " and " +
-                      format_6_digits(hi) + "; area between f & g computed."));
+        set_status(to_qstring("a, b set to f \u2229 g crossings at " + format_6_digits(lo) +
+                              " and " + format_6_digits(hi) + "; area between f & g computed."));
     }
 }
 

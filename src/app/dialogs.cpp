@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTextEdit>
 
+#include "app/qt_text.hpp"
 #include "app/quadrix.hpp"
 #include "results/balanced_points.hpp"
 #include "results/help_texts.hpp"
@@ -11,14 +12,6 @@
 #include "results/text_dialog.hpp"
 
 namespace quadrix {
-
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 PointsDialog* Quadrix::show_all_points_dialog() {
     auto* dialog = new PointsDialog(
@@ -60,11 +53,11 @@ std::vector<StyledRun> Quadrix::points_document(std::size_t left_target, std::si
 }
 
 QDialog* Quadrix::show_functions() {
-    return show_text_dialog(this, qs(FUNCTIONS_TITLE), qs(functions_text()));
+    return show_text_dialog(this, to_qstring(FUNCTIONS_TITLE), to_qstring(functions_text()));
 }
 
 QDialog* Quadrix::show_about() {
-    return show_text_dialog(this, qs(ABOUT_TITLE), qs(about_text()));
+    return show_text_dialog(this, to_qstring(ABOUT_TITLE), to_qstring(about_text()));
 }
 
 }  // namespace quadrix

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/qt_text.hpp"
 #include "app/quadrix.hpp"
 #include "app/styles.hpp"
 #include "expr/compiler.hpp"
@@ -42,13 +43,9 @@ std::string trimmed(const QLineEdit* entry) {
     return entry->text().trimmed().toStdString();
 }
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // A value for a result field: its 16 digits, or "undefined" when it is no number.
 QString solved_value(double value) {
-    return std::isfinite(value) ? qs(format_16_digits(value)) : QStringLiteral("undefined");
+    return std::isfinite(value) ? to_qstring(format_16_digits(value)) : QStringLiteral("undefined");
 }
 
 }  // namespace
@@ -203,8 +200,8 @@ void Quadrix::on_toggle_change() {
 }
 
 void Quadrix::sync_selection_labels() {
-    pick_a_var->set_text(qs(curve_display_name(state_.select_a)));
-    pick_b_var->set_text(qs(curve_display_name(state_.select_b)));
+    pick_a_var->set_text(to_qstring(curve_display_name(state_.select_a)));
+    pick_b_var->set_text(to_qstring(curve_display_name(state_.select_b)));
 }
 
 void Quadrix::toggle_show_g() {
@@ -230,7 +227,7 @@ std::string Quadrix::safe_quick_math() const {
 
 void Quadrix::run_quick_math() {
     try {
-        approx_var->set_text(qs(safe_quick_math()));
+        approx_var->set_text(to_qstring(safe_quick_math()));
         set_status(QStringLiteral("Quick Math approximation complete."));
     } catch (const EvaluationError& e) {
         approx_var->set_text(QStringLiteral("-"));
@@ -294,7 +291,8 @@ void Quadrix::solve_for_x() {
     } else {
         solve_g_var->set_text(QStringLiteral("(g(x) not active)"));
     }
-    set_status(QStringLiteral("Solved for x = ") + qs(format_6_digits(x)) + QStringLiteral("."));
+    set_status(QStringLiteral("Solved for x = ") + to_qstring(format_6_digits(x)) +
+               QStringLiteral("."));
 }
 
 void Quadrix::clear_entries() {

@@ -25,6 +25,7 @@
 
 #include "app/logo_canvas.hpp"
 #include "app/palette.hpp"
+#include "app/qt_text.hpp"
 #include "app/styles.hpp"
 #include "expr/compiler.hpp"
 #include "expr/evaluation_error.hpp"
@@ -52,10 +53,6 @@ constexpr int MIN_HEIGHT = 700;
 constexpr double ZOOM_IN = 0.82;
 constexpr double ZOOM_OUT = 1.22;
 const QString MINUS = QStringLiteral("\u2212");
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFont make_font(const char* family, int points, bool bold = false, bool italic = false) {
     QFont f(QString::fromLatin1(family), points, bold ? QFont::Bold : QFont::Normal, italic);
@@ -401,7 +398,7 @@ QWidget* Quadrix::build_area_tab() {
 
     fg_ab_label_to_key_ = {{QStringLiteral("f(x)"), "f"}, {QStringLiteral("g(x)"), "g"}};
     for (std::size_t i = 0; i < ORDER_KEYS.size(); ++i) {
-        fg_ab_label_to_key_.emplace_back(qs(ORDER_LABELS[i]), std::string(ORDER_KEYS[i]));
+        fg_ab_label_to_key_.emplace_back(to_qstring(ORDER_LABELS[i]), std::string(ORDER_KEYS[i]));
     }
     auto* r2 = new QWidget;
     auto* l2 = row(r2, 8, 1, 0, 1);
@@ -459,8 +456,8 @@ QWidget* Quadrix::build_derivatives_tab() {
     layout->addWidget(label(QStringLiteral("Show:"), ACCENT, make_font("Segoe UI", 10, true)));
     layout->addSpacing(6);
     for (std::size_t i = 0; i < MAX_ORDER; ++i) {
-        auto* check = new QCheckBox(qs(ORDER_LABELS[i]));
-        check->setObjectName(QStringLiteral("order_") + qs(ORDER_KEYS[i]));
+        auto* check = new QCheckBox(to_qstring(ORDER_LABELS[i]));
+        check->setObjectName(QStringLiteral("order_") + to_qstring(ORDER_KEYS[i]));
         set_look(check, "Toggle");
         bind_order_check(std::string(ORDER_KEYS[i]), check);
         layout->addWidget(check);
@@ -482,8 +479,8 @@ QWidget* Quadrix::build_integrals_tab() {
     l1->addWidget(label(QStringLiteral("Show:"), ACCENT, bold10));
     l1->addSpacing(5);
     for (std::size_t i = MAX_ORDER; i < ORDER_KEYS.size(); ++i) {
-        auto* check = new QCheckBox(qs(ORDER_LABELS[i]));
-        check->setObjectName(QStringLiteral("order_") + qs(ORDER_KEYS[i]));
+        auto* check = new QCheckBox(to_qstring(ORDER_LABELS[i]));
+        check->setObjectName(QStringLiteral("order_") + to_qstring(ORDER_KEYS[i]));
         set_look(check, "Toggle");
         bind_order_check(std::string(ORDER_KEYS[i]), check);
         l1->addWidget(check);

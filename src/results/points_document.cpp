@@ -72,15 +72,6 @@ class PointsWriter {
     std::vector<StyledRun> runs_;
 };
 
-std::vector<const AnalysisPoint*> of_kind(std::span<const AnalysisPoint> points,
-                                          std::string_view kind) {
-    std::vector<const AnalysisPoint*> out;
-    for (const AnalysisPoint& p : points) {
-        if (p.kind == kind) out.push_back(&p);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<StyledRun> build_points_document(const PointsInput& in) {
@@ -89,8 +80,8 @@ std::vector<StyledRun> build_points_document(const PointsInput& in) {
 
     std::vector<AnalysisPoint> spread(in.left.begin(), in.left.end());
     spread.insert(spread.end(), in.right.begin(), in.right.end());
-    const auto zeros = of_kind(spread, "y = 0");
-    const auto flats = of_kind(spread, "slope = 0");
+    const auto zeros = points_of_kind(spread, "y = 0");
+    const auto flats = points_of_kind(spread, "slope = 0");
     doc.section(capped_title("y = 0 POINTS", zeros.size()), doc.point_lines(zeros), "yzero_head",
                 "yzero_line", "No y = 0 points selected");
     doc.section(capped_title("slope = 0 POINTS", flats.size()), doc.point_lines(flats),
@@ -105,8 +96,8 @@ std::vector<StyledRun> build_points_document(const PointsInput& in) {
     };
     const auto own_points = [&doc, NONE](const std::string& name,
                                          std::span<const AnalysisPoint> points) {
-        const auto y0 = of_kind(points, "y = 0");
-        const auto s0 = of_kind(points, "slope = 0");
+        const auto y0 = points_of_kind(points, "y = 0");
+        const auto s0 = points_of_kind(points, "slope = 0");
         doc.section(capped_title(name + " y = 0 POINTS", y0.size()), doc.point_lines(y0),
                     "yzero_head", "yzero_line", NONE);
         doc.section(capped_title(name + " slope = 0 POINTS", s0.size()), doc.point_lines(s0),

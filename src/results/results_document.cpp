@@ -68,15 +68,6 @@ class DocumentWriter {
     std::vector<StyledRun> runs_;
 };
 
-std::vector<const AnalysisPoint*> of_kind(std::span<const AnalysisPoint> points,
-                                          std::string_view kind) {
-    std::vector<const AnalysisPoint*> out;
-    for (const AnalysisPoint& p : points) {
-        if (p.kind == kind) out.push_back(&p);
-    }
-    return out;
-}
-
 std::string count_head(std::string_view head, std::size_t found) {
     return std::string(head) + " (" + std::to_string(found) + " found):";
 }
@@ -105,9 +96,9 @@ void write_area_header(DocumentWriter& doc, const ResultsInput& in) {
 // f's y = 0 and slope = 0 lists share one budget of lines with the "x = 0" line; returns how many
 // points did not fit.
 std::size_t write_f_lists(DocumentWriter& doc, const ResultsInput& in) {
-    const auto x0_points = of_kind(in.points, "x = 0");
-    const auto zeros = of_kind(in.points, "y = 0");
-    const auto flats = of_kind(in.points, "slope = 0");
+    const auto x0_points = points_of_kind(in.points, "x = 0");
+    const auto zeros = points_of_kind(in.points, "y = 0");
+    const auto flats = points_of_kind(in.points, "slope = 0");
     const std::size_t x0 = x0_points.empty() ? 0 : 1;
     if (x0 == 1) {
         const AnalysisPoint& p = *x0_points.front();
@@ -139,8 +130,8 @@ std::size_t write_f_lists(DocumentWriter& doc, const ResultsInput& in) {
 
 void write_g_lists(DocumentWriter& doc, const ResultsInput& in) {
     const bool with_pi = uses_direct_trig(in.expr_g);
-    const auto zeros = of_kind(in.points_g, "y = 0");
-    const auto flats = of_kind(in.points_g, "slope = 0");
+    const auto zeros = points_of_kind(in.points_g, "y = 0");
+    const auto flats = points_of_kind(in.points_g, "slope = 0");
     doc.empty_line();
     doc.line(count_head("g(x): y = 0 points", zeros.size()), "g_head");
     doc.point_list(zeros, "g_body", with_pi);
@@ -176,8 +167,8 @@ void write_picked_lists(DocumentWriter& doc, const PickedPairResults& pick) {
 
     const auto own_points = [&doc](const std::string& name, std::span<const AnalysisPoint> points,
                                    std::string_view head_style, std::string_view style) {
-        const auto zeros = of_kind(points, "y = 0");
-        const auto flats = of_kind(points, "slope = 0");
+        const auto zeros = points_of_kind(points, "y = 0");
+        const auto flats = points_of_kind(points, "slope = 0");
         doc.empty_line();
         doc.line(count_head(name + ": y=0 points", zeros.size()), head_style);
         doc.point_list(zeros, style, false);
@@ -190,6 +181,15 @@ void write_picked_lists(DocumentWriter& doc, const PickedPairResults& pick) {
 }
 
 }  // namespace
+
+std::vector<const AnalysisPoint*> points_of_kind(std::span<const AnalysisPoint> points,
+                                                 std::string_view kind) {
+    std::vector<const AnalysisPoint*> out;
+    for (const AnalysisPoint& p : points) {
+        if (p.kind == kind) out.push_back(&p);
+    }
+    return out;
+}
 
 std::vector<StyledRun> build_results_document(const ResultsInput& in) {
     DocumentWriter doc(in.ymin, in.ymax);

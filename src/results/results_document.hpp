@@ -79,6 +79,10 @@ struct ResultsInput {
     double ymax = 4.0;
 };
 
+/// The points of one kind ("y = 0", "slope = 0" ...) in their stored order.
+std::vector<const AnalysisPoint*> points_of_kind(std::span<const AnalysisPoint> points,
+                                                 std::string_view kind);
+
 /// The whole results document: areas, the inputs as entered and as interpreted, and every list of
 /// special points, as consecutive runs. f's zero and slope lists share F_POINTS_BUDGET lines (the
 /// "x = 0" line counts); what does not fit is counted in a closing sentence. Never fails.
