@@ -131,7 +131,12 @@ Quadrix::Quadrix(QWidget* parent) : QMainWindow(parent) {
     QTimer::singleShot(120, this, &Quadrix::graph_only);
 }
 
-Quadrix::~Quadrix() = default;
+Quadrix::~Quadrix() {
+    // The fields outlive this body and lose their focus while they are torn down; that must not
+    // reach a refresh of a window that is going away.
+    for (const auto& [key, entry] : const_entries)
+        entry->removeEventFilter(this);
+}
 
 void Quadrix::set_window_icon() {
     // A missing icon leaves the platform's default; nothing to report.

@@ -122,7 +122,8 @@ const char* selection_color_for(const QString& style) {
 SelectableTextBehaviour::SelectableTextBehaviour(QTextEdit* view, SelectionColours colours)
     : QObject(view), view_(view), colours_(std::move(colours)) {
     view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
+    viewport_ = view->viewport();
+    viewport_->installEventFilter(this);
 }
 
 void SelectableTextBehaviour::set_selection_background(const QColor& colour) {
@@ -135,7 +136,9 @@ void SelectableTextBehaviour::set_selection_background(const QColor& colour) {
 }
 
 bool SelectableTextBehaviour::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The type is checked first: the filter also sees the events of the view's teardown, when the
+    // view is no longer a text view and must not be asked anything.
+    if (event->type() == QEvent::MouseButtonPress && watched == viewport_) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton) {
             const QString style = style_at(view_, press->position().toPoint());
@@ -143,7 +146,7 @@ bool SelectableTextBehaviour::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;  // the view still places the cursor and starts a selection
     }
-    if (watched == view_ && event->type() == QEvent::KeyPress &&
+    if (event->type() == QEvent::KeyPress && watched == view_ &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         const QTextCursor cursor = view_->textCursor();
         if (!cursor.hasSelection()) return true;

@@ -63,6 +63,7 @@ class SelectableTextBehaviour : public QObject {
   private:
     void set_selection_background(const QColor& colour);
     QTextEdit* view_;
+    QWidget* viewport_;
     SelectionColours colours_;
 };
 

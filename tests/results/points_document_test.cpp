@@ -102,7 +102,7 @@ const Section* find_section(const std::vector<Section>& sections, std::string_vi
 }
 
 std::string two_digits(std::size_t n) {
-    char text[8];
+    char text[24];
     std::snprintf(text, sizeof text, "%02zu", n);
     return text;
 }
