@@ -1,12 +1,15 @@
 // The numerical loops that run on every click and drag, each measured against its own floor:
 // the evaluations it performs (counted by a wrapper) times the cost of one evaluation measured
-// in the same run, bulk evaluations at the bulk price and single ones at the single price.
+// in the same run, bulk evaluations at the bulk price and single ones at the single price. The
+// goal for each is a ratio of at most 1.5. With --rows it also prints tab-separated ROW lines,
+// which scripts/bench gathers into one table with the other benchmarks.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -90,9 +93,25 @@ struct Row {
     std::size_t bulk, single;
 };
 
-void print(const Row& r) {
+constexpr double GOAL_RATIO = 1.5;
+
+void print_line(const Row& r) {
     std::printf("%-44s %10.1f us %10.1f us %8.2fx  (%zu bulk + %zu single evaluations)\n", r.name,
                 r.seconds * 1e6, r.floor * 1e6, r.seconds / r.floor, r.bulk, r.single);
+}
+
+// The same row for scripts/bench: name, measured, its floor, their ratio, the goal, the verdict.
+void print_table_row(const Row& r) {
+    const double ratio = r.seconds / r.floor;
+    std::printf("ROW\tanalysis: %s\t%.1f µs\tfloor %.1f µs\t%.2f\t≤ %.1f\t%s\n", r.name,
+                r.seconds * 1e6, r.floor * 1e6, ratio, GOAL_RATIO,
+                ratio <= GOAL_RATIO ? "pass" : "fail");
+}
+
+bool has_rows_flag(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--rows") == 0) return true;
+    return false;
 }
 
 // Times `work(curves...)` and prices the evaluations it makes on the counted curves.
@@ -113,7 +132,8 @@ Row measure(const char* name, std::vector<std::pair<CountingCurve*, EvalPrice>> 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool rows = has_rows_flag(argc, argv);
     const CurveFunction f = compile_fn("[x]sin[x]");
     const CurveFunction g = compile_fn("x^2/4-1");
     const EvalPrice pf = price_of(f), pg = price_of(g);
@@ -122,6 +142,11 @@ int main() {
         "bulk, %.2f ns single\n\n",
         pf.bulk * 1e9, pf.single * 1e9, pg.bulk * 1e9, pg.single * 1e9);
     std::printf("%-44s %13s %13s %9s\n", "workload", "time", "floor", "ratio");
+
+    const auto print = [rows](const Row& r) {
+        print_line(r);
+        if (rows) print_table_row(r);
+    };
 
     CountingCurve cf(f), cg(g);
     const ViewWindow view;

@@ -1,5 +1,7 @@
 // Evaluates the same expressions over 100 000 points with our CurveFunction, with muparser
-// and with hand-written C++, and prints ns per evaluation and the ratios between them.
+// and with hand-written C++, and prints ns per evaluation and the ratios between them. With
+// --rows it also prints them as tab-separated ROW lines, which scripts/bench gathers into one
+// table with the other benchmarks.
 //
 // The hand-written lambdas compute exactly what the expressions mean in our language (x^2 is
 // x*x, higher whole powers go through std::pow, (x>0) is 1 or 0), so every variant produces
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -154,9 +157,34 @@ class Collector : public benchmark::ConsoleReporter {
     std::map<std::string, double> ns;
 };
 
+// Removes --rows from the arguments, so that Google Benchmark never sees it; tells whether it
+// was there.
+bool take_rows_flag(int& argc, char** argv) {
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rows") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return found;
+}
+
+// One line for scripts/bench: name, measured, what it is set against, their ratio, the goal on
+// the ratio, and pass, fail or info (a row that has no goal of its own).
+void table_row(const std::string& name, double measured, const char* against, double reference,
+               const char* goal, const char* verdict) {
+    std::printf("ROW\t%s\t%.2f ns/eval\t%s %.2f ns/eval\t%.2f\t%s\t%s\n", name.c_str(), measured,
+                against, reference, measured / reference, goal, verdict);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool rows = take_rows_flag(argc, argv);
     if (!check_agreement()) return 1;
     for (const Case& c : cases()) {
         const std::string n = c.name;
@@ -178,6 +206,11 @@ int main(int argc, char** argv) {
     double log_sum = 0.0;
     int count = 0;
     bool all_faster = true;
+    struct Timed {
+        const Case* c;
+        double ours, muparser, native;
+    };
+    std::vector<Timed> timed;
     for (const Case& c : cases()) {
         const std::string n = c.name;
         auto get = [&](const std::string& kind) {
@@ -192,12 +225,31 @@ int main(int argc, char** argv) {
         log_sum += std::log(q / h);
         ++count;
         all_faster = all_faster && q < m;
+        timed.push_back({&c, q, m, h});
     }
     if (count > 0) {
         std::printf(
             "geometric mean quadrix/native: %.2fx (goal <= 2); faster than muparser on "
             "every expression: %s\n",
             std::exp(log_sum / count), all_faster ? "yes" : "no");
+    }
+    if (rows) {
+        for (const Timed& t : timed) {
+            // Code-quoted when the name is the expression itself, so that a Markdown table
+            // keeps its asterisks.
+            const std::string name = std::string(t.c->name) == t.c->ours
+                                         ? "`" + std::string(t.c->name) + "`"
+                                         : std::string(t.c->name);
+            table_row("evaluator " + name + " vs muparser", t.ours, "muparser", t.muparser, "< 1",
+                      t.ours < t.muparser ? "pass" : "fail");
+            table_row("evaluator " + name + " vs native", t.ours, "native", t.native, "mean ≤ 2",
+                      "info");
+        }
+        if (count > 0) {
+            const double mean = std::exp(log_sum / count);
+            std::printf("ROW\tevaluator geometric mean vs native\t\t\t%.2f\t≤ 2\t%s\n", mean,
+                        mean <= 2 ? "pass" : "fail");
+        }
     }
     benchmark::Shutdown();
     return 0;

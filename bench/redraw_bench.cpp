@@ -2,7 +2,8 @@
 // painting the list into a 1600 x 900 image with the canvas's own painting code. The state
 // comes from the real pipeline (point analysis, crossings, touchings) so that every kind of
 // marker is on the canvas. Prints one table: median milliseconds per redraw against 1/120 s,
-// with the build also timed into a new list for comparison.
+// with the build also timed into a new list for comparison. With --rows it also prints
+// tab-separated ROW lines, which scripts/bench gathers into one table with the other benchmarks.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,9 +166,25 @@ std::string marker_census(const PlotInput& in) {
     return text;
 }
 
+// Removes --rows from the arguments before Qt reads them; tells whether it was there.
+bool take_rows_flag(int& argc, char** argv) {
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rows") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool rows = take_rows_flag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
@@ -176,7 +194,7 @@ int main(int argc, char** argv) {
         const char* name;
         PlotInput input;
     };
-    const Row rows[] = {
+    const Row scenes[] = {
         {"d1 + i1, A/B shading and markers", scene.input({"d1", "i1"})},
         {"i1 alone (meets-f search)", scene.input({"i1"})},
         {"no orders", scene.input({})},
@@ -186,13 +204,22 @@ int main(int argc, char** argv) {
                 HEIGHT, RUNS);
     std::printf("%-34s %9s %9s %9s %9s %9s\n", "scene", "build ms", "(fresh)", "paint ms",
                 "total ms", "goal ms");
-    for (const Row& row : rows) {
+    std::vector<double> totals;
+    for (const Row& row : scenes) {
         const Timing t = time_redraw(row.input, image);
         const double total = t.build_ms + t.paint_ms;
         std::printf("%-34s %9.3f %9.3f %9.3f %9.3f %9.3f %s\n", row.name, t.build_ms,
                     t.fresh_build_ms, t.paint_ms, total, GOAL_MS, total <= GOAL_MS ? "ok" : "SLOW");
+        totals.push_back(total);
     }
-    for (const Row& row : rows)
+    for (const Row& row : scenes)
         std::printf("%-34s %s\n", row.name, marker_census(row.input).c_str());
+    if (rows) {
+        // Name, measured, the budget, their ratio, the goal on the ratio, the verdict.
+        for (std::size_t i = 0; i < totals.size(); ++i)
+            std::printf("ROW\tfull redraw: %s\t%.3f ms\t1/120 s = %.3f ms\t%.2f\t≤ 1\t%s\n",
+                        scenes[i].name, totals[i], GOAL_MS, totals[i] / GOAL_MS,
+                        totals[i] <= GOAL_MS ? "pass" : "fail");
+    }
     return 0;
 }
