@@ -57,18 +57,29 @@ void strided_difference(const double* v, const double* x, std::size_t n, std::si
 
 // out[i] = A_i + c, where A is the trapezoid integral of v taken outward from the anchor, where
 // it is 0. Each direction is one chain of dependent additions, in the order that fixes every
-// rounding.
+// rounding. The two chains are independent, so they advance side by side: each addition waits
+// on the one before it in its own chain only, and the processor overlaps the two.
 void accumulate(const double* v, const double* x, std::size_t n, std::size_t anchor, double c,
                 double* out) {
-    double sum = 0.0;
-    for (std::size_t i = anchor + 1; i < n; ++i) {
-        sum = sum + (v[i - 1] + v[i]) * 0.5 * (x[i] - x[i - 1]);
-        out[i] = sum + c;
+    const std::size_t right_steps = n - 1 - anchor;
+    const std::size_t both = std::min(right_steps, anchor);
+    double right = 0.0;
+    double left = 0.0;
+    for (std::size_t m = 1; m <= both; ++m) {
+        const std::size_t r = anchor + m;
+        const std::size_t l = anchor - m;
+        right = right + (v[r - 1] + v[r]) * 0.5 * (x[r] - x[r - 1]);
+        left = left - (v[l] + v[l + 1]) * 0.5 * (x[l + 1] - x[l]);
+        out[r] = right + c;
+        out[l] = left + c;
     }
-    sum = 0.0;
-    for (std::size_t i = anchor; i-- > 0;) {
-        sum = sum - (v[i] + v[i + 1]) * 0.5 * (x[i + 1] - x[i]);
-        out[i] = sum + c;
+    for (std::size_t r = anchor + both + 1; r < n; ++r) {
+        right = right + (v[r - 1] + v[r]) * 0.5 * (x[r] - x[r - 1]);
+        out[r] = right + c;
+    }
+    for (std::size_t l = anchor - both; l-- > 0;) {
+        left = left - (v[l] + v[l + 1]) * 0.5 * (x[l + 1] - x[l]);
+        out[l] = left + c;
     }
     out[anchor] = 0.0 + c;
 }
