@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -148,9 +149,14 @@ bool check_agreement() {
 class Collector : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the fastest one counts: on a shared machine the slower ones measure
+        // the neighbours, not the code.
         for (const Run& run : runs) {
-            ns[run.benchmark_name()] =
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            const double per_eval =
                 run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9 / POINTS;
+            const auto [it, first] = ns.try_emplace(run.run_name.function_name, per_eval);
+            if (!first) it->second = std::min(it->second, per_eval);
         }
         ConsoleReporter::ReportRuns(runs);
     }
