@@ -1,7 +1,7 @@
 // A long run of random user actions on one window: typing good, bad and hostile text into every
 // field, clicking every button, toggling every box, choosing from every list, clicking the
 // legend, turning the wheel and dragging on the graph, resizing, and using the dialogs. After
-// every action the state must still make sense. The run is seeded, so a failure names the seed
+// every action the state must still make sense. The run is seeded: a failure reports its seed
 // and the action that broke it, and the same seed plays the same actions again:
 //   QUADRIX_RANDOM_SEED     seed of the run (decimal)
 //   QUADRIX_RANDOM_ACTIONS  number of actions
