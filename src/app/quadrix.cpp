@@ -722,9 +722,11 @@ QWidget* Quadrix::build_results_column() {
     right_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     right_text->setFrameShape(QFrame::NoFrame);
+    // The fields' selection blue until the first document; each rebuild then turns the focused
+    // view's selection pale blue, and a press picks the colour of the region.
     QPalette text_palette = right_text->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        text_palette.setColor(group, QPalette::Highlight, QColor(QLatin1String(SELECT_DEFAULT_BG)));
+        text_palette.setColor(group, QPalette::Highlight, QColor(QLatin1String(SELECTION_BG)));
         text_palette.setColor(group, QPalette::HighlightedText, QColor(QLatin1String(ACCENT)));
     }
     right_text->setPalette(text_palette);

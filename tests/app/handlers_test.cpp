@@ -779,6 +779,10 @@ class HandlersTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&s.window));
         QVERIFY(s.start());
         QTextEdit* view = s.panel();
+        // The first document turned only the focused colour pale; the other is still the
+        // fields' selection blue it started with.
+        QCOMPARE(highlight(view, QPalette::Active), QColor("#99c2ff"));
+        QCOMPARE(highlight(view, QPalette::Inactive), QColor("#66b2ff"));
         const QTextBlock zeros = block_starting_with(view, QStringLiteral("y = 0 points")).next();
         QVERIFY(zeros.isValid());
         const QPoint at = inside(view, zeros);
