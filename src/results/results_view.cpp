@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStringList>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -19,6 +20,8 @@ namespace {
 
 // Where a character's style name is kept in its format.
 constexpr int STYLE_NAME_PROPERTY = QTextFormat::UserProperty + 1;
+// Where a block keeps the style name of the newline that ends it.
+constexpr int NEWLINE_STYLE_PROPERTY = QTextFormat::UserProperty + 2;
 
 QFont font_of(const char* family, int points, bool bold) {
     return QFont(QString::fromLatin1(family), points, bold ? QFont::Bold : QFont::Normal);
@@ -67,9 +70,21 @@ void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
             format.setProperty(STYLE_NAME_PROPERTY,
                                QString::fromLatin1(run.style.data(), run.style.size()));
         }
-        cursor.setBlockCharFormat(format);
-        cursor.insertText(
-            QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())), format);
+        const QString style = QString::fromLatin1(run.style.data(), run.style.size());
+        const QStringList lines =
+            QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()))
+                .split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                // Qt keeps no format of its own for a line's end, so the block remembers the
+                // style of the newline that closes it; a press past the text reads it there.
+                QTextBlockFormat closed = cursor.blockFormat();
+                closed.setProperty(NEWLINE_STYLE_PROPERTY, style);
+                cursor.setBlockFormat(closed);
+                cursor.insertBlock(QTextBlockFormat(), format);
+            }
+            if (!lines[i].isEmpty()) cursor.insertText(lines[i], format);
+        }
     }
     cursor.endEditBlock();
     view->setTextCursor(QTextCursor(doc));
@@ -86,6 +101,13 @@ void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
         format.setForeground(QColor(QLatin1String(ACCENT)));
         return format;
     });
+    // A little air above and below every line.
+    QTextCursor all(view->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setTopMargin(3);
+    spacing.setBottomMargin(3);
+    all.mergeBlockFormat(spacing);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight,
                      QColor(QLatin1String(SELECT_DEFAULT_BG)));
@@ -95,20 +117,19 @@ void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
 
 QString style_at(const QTextEdit* view, QPoint viewport_pos) {
     const QTextCursor between = view->cursorForPosition(viewport_pos);
+    const QTextBlock block = between.block();
     int position = between.position();
     // The cursor lands on the nearer edge of a character; the character itself is the one to the
     // left when the point lies left of that edge.
-    if (position > between.block().position() &&
-        viewport_pos.x() < view->cursorRect(between).left()) {
+    if (position > block.position() && viewport_pos.x() < view->cursorRect(between).left())
         --position;
-    }
-    QTextCursor at(view->document());
-    at.setPosition(position);
-    at.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    const QTextCharFormat format =
-        at.hasSelection() ? at.charFormat() : between.block().charFormat();
-    // charFormat() of a selection is the format of its last character.
-    return format.property(STYLE_NAME_PROPERTY).toString();
+    // At or past the end of a line's text the character under the pointer is its newline.
+    if (position >= block.position() + block.length() - 1)
+        return block.blockFormat().property(NEWLINE_STYLE_PROPERTY).toString();
+    // A cursor just after a character reports that character's format.
+    QTextCursor after(view->document());
+    after.setPosition(position + 1);
+    return after.charFormat().property(STYLE_NAME_PROPERTY).toString();
 }
 
 const char* selection_color_for(const QString& style) {

@@ -726,31 +726,47 @@ class HandlersTest : public QObject {
     // A left press picks the selection colour by the list under the pointer: f's zeros pale
     // yellow, f's flat points pale green, everything else (g's lists too) pale blue.
     void press_sets_the_selection_colour_data() {
+        QTest::addColumn<QString>("f");     // empty: the start-up x*sin(x)
         QTest::addColumn<QString>("g");
         QTest::addColumn<QString>("line");  // the line starting so
-        QTest::addColumn<int>("below");     // how many lines below it to press
+        QTest::addColumn<int>("below");     // how many lines below it to press (-1: above)
+        QTest::addColumn<bool>("past_end");  // right of the line's text, on its newline
         QTest::addColumn<QString>("colour");
-        QTest::newRow("f's zeros") << ""
-                                   << "y = 0 points" << 1 << "#fff4a8";
-        QTest::newRow("f's zeros, head") << ""
-                                         << "y = 0 points" << 0 << "#fff4a8";
-        QTest::newRow("f's flat points") << ""
-                                         << "slope = 0 points" << 1 << "#c8ffc8";
-        QTest::newRow("details") << ""
-                                 << "f(x) entered:" << 1 << "#99c2ff";
-        QTest::newRow("g's zeros") << "cos(x)"
-                                   << "g(x): y = 0 points" << 1 << "#99c2ff";
+        QTest::newRow("f's zeros") << "" << "" << "y = 0 points" << 1 << false << "#fff4a8";
+        QTest::newRow("f's zeros, head") << "" << "" << "y = 0 points" << 0 << false << "#fff4a8";
+        QTest::newRow("f's flat points")
+            << "" << "" << "slope = 0 points" << 1 << false << "#c8ffc8";
+        QTest::newRow("details") << "" << "" << "f(x) entered:" << 1 << false << "#99c2ff";
+        QTest::newRow("g's zeros") << "" << "cos(x)" << "g(x): y = 0 points" << 1 << false
+                                   << "#99c2ff";
+        // A line's end belongs to that line, not to the one after it.
+        QTest::newRow("past the zeros head") << "" << "" << "y = 0 points" << 0 << true
+                                             << "#fff4a8";
+        QTest::newRow("empty line above the zeros")
+            << "" << "" << "y = 0 points" << -1 << true << "#99c2ff";
+        QTest::newRow("empty line above the flat points")
+            << "" << "" << "slope = 0 points" << -1 << true << "#99c2ff";
+        QTest::newRow("past a flat head over None")
+            << "x" << "" << "slope = 0 points" << 0 << true << "#c8ffc8";
+        QTest::newRow("None under the flat head")
+            << "x" << "" << "slope = 0 points" << 1 << false << "#99c2ff";
     }
 
     void press_sets_the_selection_colour() {
+        QFETCH(QString, f);
         QFETCH(QString, g);
         QFETCH(QString, line);
         QFETCH(int, below);
+        QFETCH(bool, past_end);
         QFETCH(QString, colour);
         Session s;
         s.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.window));
         QVERIFY(s.start());
+        if (!f.isEmpty()) {
+            s.type("ent_f", f);
+            s.click("graph_only_button");
+        }
         if (!g.isEmpty()) {
             s.type("ent_g", g);
             s.click("show_g_btn");
@@ -759,13 +775,20 @@ class HandlersTest : public QObject {
         QTextBlock block = block_starting_with(view, line);
         for (int i = 0; i < below && block.isValid(); ++i)
             block = block.next();
-        QVERIFY2(block.isValid() && !block.text().isEmpty(), qPrintable(s.panel_text()));
+        if (below < 0) block = block.previous();
+        QVERIFY2(block.isValid() && block.text().isEmpty() == (below < 0),
+                 qPrintable(s.panel_text()));
 
         QPalette palette = view->palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
             palette.setColor(group, QPalette::Highlight, Qt::black);
         view->setPalette(palette);
-        const QPoint at = inside(view, block);
+        QPoint at = inside(view, block);
+        if (past_end) {
+            QTextCursor end(block);
+            end.setPosition(block.position() + block.length() - 1);
+            at = QPoint(view->cursorRect(end).right() + 40, at.y());
+        }
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(highlight(view, QPalette::Active), QColor(colour));
