@@ -246,6 +246,9 @@ void Quadrix::copy_approximate() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(value);
+    // Let the platform see the new clipboard owner now; input waits, so no other click can
+    // run halfway through this one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     set_status(QStringLiteral("Approximation copied to the clipboard."));
 }
 

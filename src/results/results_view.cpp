@@ -1,6 +1,7 @@
 #include "results/results_view.hpp"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QStringList>
@@ -173,9 +174,10 @@ bool SelectableTextBehaviour::eventFilter(QObject* watched, QEvent* event) {
         if (!cursor.hasSelection()) return true;
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        // The clipboard holds the text as soon as setText returns; processing events here would
-        // let other input in halfway through a key press.
         clipboard->setText(cursor.selection().toPlainText());
+        // Let the platform see the new clipboard owner now; input waits, so no other key or
+        // click can run halfway through this key press.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         emit copied();
         return true;
     }
