@@ -333,7 +333,8 @@ void Quadrix::calculate_fg_directed_area(bool silent) {
         refresh_legend();
         recompute_area_between_selected();
     }
-    if (st.f) show_right_panel(st.last_calc_mode.value_or(true));
+    // Quiet refreshes come from handlers that rebuild the panel themselves right after.
+    if (!silent && st.f) show_right_panel(st.last_calc_mode.value_or(true));
     if (!silent) {
         const std::string label =
             curve_display_name(first) + " \u2212 " + curve_display_name(second);

@@ -112,8 +112,9 @@ class Quadrix : public QMainWindow {
     /// A choice in the picker's A ('a') or B ('b') drop-down.
     void on_pick_ab_combo_change(char which);
     void clear_curve_selection();
-    /// The Area tab's A/B calculator. Run silently it only updates its fields, the record and
-    /// the panel: no message, no curve switched on, no change of selection.
+    /// The Area tab's A/B calculator. Run silently it only updates its fields and the record:
+    /// no message, no curve switched on, no change of selection, and no panel rebuild (its
+    /// silent callers rebuild the panel next).
     void calculate_fg_directed_area(bool silent = false);
     /// a and b become the outermost f–g crossings, then Calculate runs with f and g picked.
     void area_between_fg_via_intersections();
