@@ -108,20 +108,19 @@ void PointsDialog::refresh_points() {
 
     const QFont line_font = view_->font();
     const QFont head_font(QStringLiteral("Consolas"), 14, QFont::Bold);
-    write_styled_runs(view_, runs, [&](std::string_view style) {
-        QTextCharFormat format;
-        format.setFont(style.ends_with("_head") ? head_font : line_font);
-        format.setForeground(QColor(QLatin1String(ACCENT)));
-        return format;
-    });
     // A little air between lines keeps long numbered lists readable.
-    QTextCursor all(view_->document());
-    all.select(QTextCursor::Document);
     QTextBlockFormat spacing;
     spacing.setTopMargin(2);
     spacing.setBottomMargin(3);
-    all.mergeBlockFormat(spacing);
-    view_->setTextCursor(QTextCursor(view_->document()));
+    write_styled_runs(
+        view_, runs,
+        [&](std::string_view style) {
+            QTextCharFormat format;
+            format.setFont(style.ends_with("_head") ? head_font : line_font);
+            format.setForeground(QColor(QLatin1String(ACCENT)));
+            return format;
+        },
+        spacing);
 }
 
 }  // namespace quadrix

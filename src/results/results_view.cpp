@@ -59,12 +59,13 @@ QFont style_font(std::string_view style) {
 }  // namespace
 
 void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
-                       const StyleFormats& formats) {
+                       const StyleFormats& formats, const QTextBlockFormat& line_format) {
     QTextDocument* doc = view->document();
     doc->setUndoRedoEnabled(false);
     doc->clear();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
+    cursor.setBlockFormat(line_format);
     for (const StyledRun& run : runs) {
         QTextCharFormat format = formats(run.style);
         if (!run.style.empty()) {
@@ -82,7 +83,7 @@ void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
                 QTextBlockFormat closed = cursor.blockFormat();
                 closed.setProperty(NEWLINE_STYLE_PROPERTY, style);
                 cursor.setBlockFormat(closed);
-                cursor.insertBlock(QTextBlockFormat(), format);
+                cursor.insertBlock(line_format, format);
             }
             if (!lines[i].isEmpty()) cursor.insertText(lines[i], format);
         }
@@ -95,20 +96,20 @@ void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
 void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
     QTextCharFormat plain;
     plain.setFont(view->font());
-    write_styled_runs(view, runs, [&plain](std::string_view style) {
-        if (style.empty()) return plain;
-        QTextCharFormat format;
-        format.setFont(style_font(style));
-        format.setForeground(QColor(QLatin1String(ACCENT)));
-        return format;
-    });
     // A little air above and below every line.
-    QTextCursor all(view->document());
-    all.select(QTextCursor::Document);
     QTextBlockFormat spacing;
     spacing.setTopMargin(3);
     spacing.setBottomMargin(3);
-    all.mergeBlockFormat(spacing);
+    write_styled_runs(
+        view, runs,
+        [&plain](std::string_view style) {
+            if (style.empty()) return plain;
+            QTextCharFormat format;
+            format.setFont(style_font(style));
+            format.setForeground(QColor(QLatin1String(ACCENT)));
+            return format;
+        },
+        spacing);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight,
                      QColor(QLatin1String(SELECT_DEFAULT_BG)));

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <functional>
 #include <string_view>
@@ -24,9 +25,9 @@ using StyleFormats = std::function<QTextCharFormat(std::string_view style)>;
 
 /// Replaces the view's whole text by `runs`, each in the format `formats` gives its style, with
 /// the style's name kept in the format so a pointer position can be traced back to its style,
-/// and scrolls to the first line.
+/// every line in `line_format` (its spacing, say), and scrolls to the first line.
 void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
-                       const StyleFormats& formats);
+                       const StyleFormats& formats, const QTextBlockFormat& line_format = {});
 
 /// The results panel's document: write_styled_runs with the panel's styles, then the focused
 /// view gets its default selection colour again.
