@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPointF>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QRectF>
 #include <QString>
@@ -356,6 +358,25 @@ QImage make_icon() {
     return image;
 }
 
+/// The arrow of a drop-down list or a scroll bar button: a small solid triangle in the text
+/// blue, pointing down or up. Style sheets draw no arrow of their own once a list's button
+/// part is styled, so the window's style sheet shows these.
+QImage make_arrow(bool down) {
+    constexpr int width = 9;
+    constexpr int height = 6;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor("#0000ff"));
+    const double top = down ? 0.5 : height - 0.5;
+    const double tip = down ? height - 0.5 : 0.5;
+    painter.drawPolygon(QPolygonF({QPointF(0, top), QPointF(width, top), QPointF(width / 2.0, tip)}));
+    painter.end();
+    return image;
+}
+
 bool save(const QImage& image, const QString& path) {
     // The files hold straight (not premultiplied) RGBA, which is what PNG stores. For PNG, Qt
     // reads quality 0 as the strongest lossless compression.
@@ -370,7 +391,8 @@ int main(int argc, char** argv) {
     const QStringList args = QGuiApplication::arguments();
     if (args.size() != 2) {
         err << "usage: make_images TARGET_FOLDER\n"
-               "Writes logo.png (158 x 170) and icon.png (48 x 48) into TARGET_FOLDER.\n";
+               "Writes logo.png (158 x 170), icon.png (48 x 48), arrow_down.png and "
+               "arrow_up.png (9 x 6) into TARGET_FOLDER.\n";
         return 2;
     }
     const QDir target(args[1]);
@@ -394,6 +416,13 @@ int main(int argc, char** argv) {
         err << "make_images: cannot write into " << args[1] << "\n";
         return 1;
     }
-    QTextStream(stdout) << "wrote " << logo_path << " and " << icon_path << "\n";
+    const QString down_path = target.filePath("arrow_down.png");
+    const QString up_path = target.filePath("arrow_up.png");
+    if (!save(make_arrow(true), down_path) || !save(make_arrow(false), up_path)) {
+        err << "make_images: cannot write into " << args[1] << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "wrote " << logo_path << ", " << icon_path << ", " << down_path
+                        << " and " << up_path << "\n";
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,13 @@ QLineEdit* entry(const char* name, const char* look, int points, int chars) {
     set_look(e, look);
     set_width_in_chars(e, chars);
     return e;
+}
+
+// Room on either side of the text, added to the field's width so it still shows as many
+// characters as it was sized for.
+void add_inner_space(QLineEdit* entry, int pixels) {
+    entry->setTextMargins(pixels, 0, pixels, 0);
+    entry->setFixedWidth(entry->minimumWidth() + 2 * pixels);
 }
 
 QPushButton* button(const QString& text, const char* look) {
@@ -240,14 +248,27 @@ void Quadrix::build() {
 
 QWidget* Quadrix::build_header() {
     QFrame* header = frame("Panel");
-    auto* layout = row(header, 16, 4, 16, 2);
+    auto* layout = new QGridLayout(header);
+    layout->setContentsMargins(4, 4, 16, 2);
+    layout->setHorizontalSpacing(0);
+    layout->setVerticalSpacing(0);
     logo = new LogoCanvas;
     logo->draw_logo();
-    layout->addWidget(logo, 0, Qt::AlignTop);
-    layout->addSpacing(8);
-    layout->addWidget(build_controls_column(), 1);
-    layout->addSpacing(10);
-    layout->addWidget(build_top_right_column(), 0, Qt::AlignTop);
+    layout->addWidget(logo, 0, 0, 2, 1, Qt::AlignTop);
+    layout->setColumnMinimumWidth(1, 16);
+    layout->addWidget(build_controls_column(), 0, 2);
+    layout->setColumnStretch(2, 1);
+    layout->setColumnMinimumWidth(3, 10);
+    layout->addWidget(build_top_right_column(), 0, 4, Qt::AlignTop);
+    // The button and solve rows lie below the Quick math column and may use its width too:
+    // kept beside it, their labels were cut short on screens narrower than about 1500 px.
+    auto* rows = new QWidget;
+    auto* rows_layout = new QVBoxLayout(rows);
+    rows_layout->setContentsMargins(0, 0, 0, 0);
+    rows_layout->setSpacing(0);
+    rows_layout->addWidget(build_button_row());
+    rows_layout->addWidget(build_solve_row());
+    layout->addWidget(rows, 1, 2, 1, 3);
     return header;
 }
 
@@ -310,13 +331,13 @@ QWidget* Quadrix::build_controls_column() {
     fg->addWidget(label(QStringLiteral("f(x) ="), ACCENT, head));
     fg->addSpacing(6);
     ent_f = entry("ent_f", "Input", 13, 22);
-    ent_f->setTextMargins(10, 0, 10, 0);
+    add_inner_space(ent_f, 10);
     fg->addWidget(ent_f);
     fg->addSpacing(10);
     fg->addWidget(label(QStringLiteral("g(x) ="), G_LABEL_COLOR, head));
     fg->addSpacing(6);
     ent_g = entry("ent_g", "GInput", 13, 20);
-    ent_g->setTextMargins(10, 0, 10, 0);
+    add_inner_space(ent_g, 10);
     fg->addWidget(ent_g);
     fg->addStretch(1);
     layout->addWidget(fg_row);
@@ -338,8 +359,6 @@ QWidget* Quadrix::build_controls_column() {
     layout->addSpacing(2);
     layout->addWidget(build_notebook());
     layout->addSpacing(1);
-    layout->addWidget(build_button_row());
-    layout->addWidget(build_solve_row());
     return column;
 }
 
@@ -457,7 +476,13 @@ QWidget* Quadrix::build_area_tab() {
 
 QWidget* Quadrix::build_derivatives_tab() {
     QFrame* page = frame("Panel");
-    auto* layout = row(page, 8, 4, 0, 4);
+    auto* page_layout = new QVBoxLayout(page);
+    page_layout->setContentsMargins(0, 0, 0, 0);
+    page_layout->setSpacing(0);
+    auto* boxes = new QWidget;
+    page_layout->addWidget(boxes);
+    page_layout->addStretch(1);  // the row stays at the top, as on the other tabs
+    auto* layout = row(boxes, 8, 4, 0, 4);
     layout->addWidget(label(QStringLiteral("Show:"), ACCENT, make_font("Segoe UI", 10, true)));
     layout->addSpacing(6);
     for (std::size_t i = 0; i < MAX_ORDER; ++i) {
@@ -695,7 +720,10 @@ QWidget* Quadrix::build_results_column() {
     QFrame* head = frame("Panel");
     auto* h = row(head, 16, 10, 16, 8);
     auto* stripe = rule(ACCENT_BTN, 1);
-    stripe->setFixedSize(4, 28);
+    stripe->setFixedWidth(4);
+    stripe->setMinimumHeight(0);
+    stripe->setMaximumHeight(QWIDGETSIZE_MAX);
+    stripe->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     h->addWidget(stripe);
     h->addSpacing(10);
     h->addWidget(

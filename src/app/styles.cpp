@@ -47,8 +47,8 @@ QPushButton[look="Axis"] {
 }
 QPushButton[look="Axis"]:hover { background: %FLAT_ACTIVE%; }
 
-QCheckBox[look="Toggle"] { background: transparent; color: %TEXT%; font: 10pt "Segoe UI"; }
-QRadioButton { background: transparent; color: %TEXT%; font: 10pt "Segoe UI"; }
+QCheckBox[look="Toggle"] { background: %BG%; color: %TEXT%; font: 10pt "Segoe UI"; }
+QRadioButton { background: %BG%; color: %TEXT%; font: 10pt "Segoe UI"; }
 QCheckBox::indicator, QRadioButton::indicator {
     width: 11px; height: 11px; background: %INPUT_BG%; border: 1px solid %INPUT_BORDER%;
 }
@@ -60,32 +60,38 @@ QComboBox {
     border: 1px solid %INPUT_BORDER%; padding: 1px 4px;
 }
 QComboBox::drop-down { background: %FLAT_BG%; border: none; width: 16px; }
+QComboBox::down-arrow { image: url(:/assets/arrow_down.png); }
 QComboBox QAbstractItemView {
     background: %INPUT_BG%; color: %ACCENT%; selection-background-color: %FLAT_ACTIVE%;
 }
 
-QScrollBar:vertical { background: %BG%; width: 14px; margin: 0; }
+QScrollBar:vertical { background: %BG%; width: 14px; margin: 14px 0 14px 0; }
 QScrollBar::handle:vertical { background: %FLAT_BG%; border: 1px solid #c8c8c8; min-height: 24px; }
-QScrollBar::add-line, QScrollBar::sub-line { background: %FLAT_BG%; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: %BG%; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
+    background: %FLAT_BG%; height: 14px; subcontrol-origin: margin;
+}
+QScrollBar::add-line:vertical { subcontrol-position: bottom; }
+QScrollBar::sub-line:vertical { subcontrol-position: top; }
+QScrollBar::up-arrow:vertical { image: url(:/assets/arrow_up.png); }
+QScrollBar::down-arrow:vertical { image: url(:/assets/arrow_down.png); }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: %BG%; }
 
 QTabWidget[look="Graphs"]::pane { background: %PANEL_ALT%; border: none; }
 QTabWidget[look="Graphs"] > QWidget { background: %PANEL_ALT%; }
 QTabWidget[look="Graphs"] QTabBar::tab {
     background: %FLAT_BG%; color: %TEXT_MUTED%; padding: 4px 10px; font: bold 9pt "Segoe UI";
-    margin: 4px 0 0 2px; border: none;
+    margin: 4px 2px 0 2px; border: none;
 }
 QTabWidget[look="Graphs"] QTabBar::tab:selected { background: %PANEL_ALT%; color: %ACCENT%; }
 
-QTextEdit#right_text {
-    background: %BG%; color: %TEXT%; border: none; font: 13pt "Segoe UI";
-    padding-left: 18px; padding-right: 18px;
-}
+QTextEdit#right_text { background: %BG%; color: %TEXT%; border: none; font: 13pt "Segoe UI"; }
 QLabel#status_line {
     background: %STATUS_BG%; color: %TEXT_MUTED%; font: 10pt "Segoe UI"; padding: 2px 6px;
 }
 QSplitter { background: %BG%; }
-QSplitter::handle { background: %BG%; }
+QSplitter::handle:horizontal {
+    width: 6px; background: %FLAT_BG%; border-left: 1px solid %BG%; border-right: 1px solid #a0a0a0;
+}
 )");
     const std::pair<const char*, const char*> values[] = {
         {"%MARGIN%", WINDOW_MARGIN_COLOR},

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <map>
 
 #include "app/palette.hpp"
@@ -110,6 +111,13 @@ void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
             return format;
         },
         spacing);
+    // 18 px of room left and right of the text, inside the view so the scroll bar stays at
+    // its edge; none above or below.
+    QTextFrameFormat frame = view->document()->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    frame.setLeftMargin(18);
+    frame.setRightMargin(18);
+    view->document()->rootFrame()->setFrameFormat(frame);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight,
                      QColor(QLatin1String(SELECT_DEFAULT_BG)));
