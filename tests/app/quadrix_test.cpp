@@ -336,6 +336,32 @@ class QuadrixWindowTest : public QObject {
         QCOMPARE(texts, expected);
     }
 
+    // On a small laptop screen every control above the panes still shows its whole label.
+    void narrow_window_cuts_no_label() {
+        QuietWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize small(1280, 720);
+        window.resize(small);
+        QTRY_COMPARE(window.size(), small);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QWidget* column = window.findChild<QWidget*>(QStringLiteral("results_column"));
+        QVERIFY(column);
+        const int header_bottom = column->mapTo(&window, QPoint(0, 0)).y();
+        int checked = 0;
+        for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+            if (!button->isVisible() || button->mapTo(&window, QPoint(0, 0)).y() >= header_bottom)
+                continue;
+            ++checked;
+            QVERIFY2(button->width() >= button->sizeHint().width(),
+                     qPrintable(QStringLiteral("\"%1\" is %2 px wide, needs %3")
+                                    .arg(button->text())
+                                    .arg(button->width())
+                                    .arg(button->sizeHint().width())));
+        }
+        QVERIFY(checked >= 15);
+    }
+
     void order_boxes_and_constants_sit_on_their_tabs() {
         QuietWindow window;
         const QWidget* derivatives = window.graphs_notebook->widget(1);
