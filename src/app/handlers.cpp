@@ -1,9 +1,7 @@
 // The handlers of the main window: the Calculate and Graph Only pipelines, the display toggles,
 // Quick math, Solve for x and Clear, and the redraw of the results column that ends them.
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -243,12 +241,7 @@ void Quadrix::copy_approximate() {
                      QStringLiteral("Calculate a Quick Math approximation first."));
         return;
     }
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(value);
-    // Let the platform see the new clipboard owner now; input waits, so no other click can
-    // run halfway through this one.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    copy_to_clipboard(value);
     set_status(QStringLiteral("Approximation copied to the clipboard."));
 }
 

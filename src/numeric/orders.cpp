@@ -61,26 +61,25 @@ void strided_difference(const double* v, const double* x, std::size_t n, std::si
 // on the one before it in its own chain only, and the processor overlaps the two.
 void accumulate(const double* v, const double* x, std::size_t n, std::size_t anchor, double c,
                 double* out) {
-    const std::size_t right_steps = n - 1 - anchor;
-    const std::size_t both = std::min(right_steps, anchor);
     double right = 0.0;
     double left = 0.0;
+    const auto step_right = [&](std::size_t r) {
+        right = right + (v[r - 1] + v[r]) * 0.5 * (x[r] - x[r - 1]);
+        out[r] = right + c;
+    };
+    const auto step_left = [&](std::size_t l) {
+        left = left - (v[l] + v[l + 1]) * 0.5 * (x[l + 1] - x[l]);
+        out[l] = left + c;
+    };
+    const std::size_t both = std::min(n - 1 - anchor, anchor);
     for (std::size_t m = 1; m <= both; ++m) {
-        const std::size_t r = anchor + m;
-        const std::size_t l = anchor - m;
-        right = right + (v[r - 1] + v[r]) * 0.5 * (x[r] - x[r - 1]);
-        left = left - (v[l] + v[l + 1]) * 0.5 * (x[l + 1] - x[l]);
-        out[r] = right + c;
-        out[l] = left + c;
+        step_right(anchor + m);
+        step_left(anchor - m);
     }
-    for (std::size_t r = anchor + both + 1; r < n; ++r) {
-        right = right + (v[r - 1] + v[r]) * 0.5 * (x[r] - x[r - 1]);
-        out[r] = right + c;
-    }
-    for (std::size_t l = anchor - both; l-- > 0;) {
-        left = left - (v[l] + v[l + 1]) * 0.5 * (x[l + 1] - x[l]);
-        out[l] = left + c;
-    }
+    for (std::size_t r = anchor + both + 1; r < n; ++r)
+        step_right(r);
+    for (std::size_t l = anchor - both; l-- > 0;)
+        step_left(l);
     out[anchor] = 0.0 + c;
 }
 

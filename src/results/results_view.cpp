@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QStringList>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -59,6 +59,13 @@ QFont style_font(std::string_view style) {
 
 }  // namespace
 
+void copy_to_clipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
                        const StyleFormats& formats, const QTextBlockFormat& line_format) {
     QTextDocument* doc = view->document();
@@ -68,12 +75,9 @@ void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
     cursor.beginEditBlock();
     cursor.setBlockFormat(line_format);
     for (const StyledRun& run : runs) {
-        QTextCharFormat format = formats(run.style);
-        if (!run.style.empty()) {
-            format.setProperty(STYLE_NAME_PROPERTY,
-                               QString::fromLatin1(run.style.data(), run.style.size()));
-        }
         const QString style = QString::fromLatin1(run.style.data(), run.style.size());
+        QTextCharFormat format = formats(run.style);
+        if (!style.isEmpty()) format.setProperty(STYLE_NAME_PROPERTY, style);
         const QStringList lines =
             QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()))
                 .split(QLatin1Char('\n'));
@@ -181,12 +185,7 @@ bool SelectableTextBehaviour::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         const QTextCursor cursor = view_->textCursor();
         if (!cursor.hasSelection()) return true;
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(cursor.selection().toPlainText());
-        // Let the platform see the new clipboard owner now; input waits, so no other key or
-        // click can run halfway through this key press.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        copy_to_clipboard(cursor.selection().toPlainText());
         emit copied();
         return true;
     }

@@ -23,6 +23,11 @@ inline constexpr const char* SELECT_ZERO_BG = "#fff4a8";
 /// The character format of a named style; the empty name stands for unstyled text.
 using StyleFormats = std::function<QTextCharFormat(std::string_view style)>;
 
+/// Empties the clipboard, puts `text` on it and lets pending window events run, so the
+/// platform knows the new owner at once; user input waits, so no other key or click runs
+/// halfway through the copy.
+void copy_to_clipboard(const QString& text);
+
 /// Replaces the view's whole text by `runs`, each in the format `formats` gives its style, with
 /// the style's name kept in the format so a pointer position can be traced back to its style,
 /// every line in `line_format` (its spacing, say), and scrolls to the first line.
