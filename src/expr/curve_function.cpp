@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expr/program.hpp"
+#include "expr/vector_state.hpp"
 
 namespace quadrix {
 
@@ -415,6 +416,9 @@ CurveFunction::CurveFunction(std::shared_ptr<const Program> program, std::string
     : program_(std::move(program)), text_(std::move(text)) {}
 
 Evaluation CurveFunction::eval(double x) const noexcept {
+    // Bisections call this between calls into the GUI's libraries, which may have left the
+    // vector state dirty.
+    clear_upper_vector_state();
     const Program& prog = *program_;
     double small[32];
     std::vector<double> large;
@@ -446,6 +450,8 @@ void CurveFunction::eval_many(std::span<const double> xs,
         return;
     }
     std::vector<double> stack(prog.max_depth * BLOCK);
+    // Nothing between the blocks calls into other libraries, so once is enough.
+    clear_upper_vector_state();
     Fault faults[BLOCK];
     for (std::size_t start = 0; start < count; start += BLOCK) {
         const std::size_t n = std::min(BLOCK, count - start);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "expr/vector_state.hpp"
 #include "graph/grid_layout.hpp"
 #include "numeric/crossings.hpp"
 
@@ -311,6 +312,8 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
         return plot;
     }
     plot.outcome = PlotOutcome::Drawn;
+    // The grid's logarithms and powers come from the math library too.
+    clear_upper_vector_state();
 
     const Curve& f = *in.f;
     const Curve* const g = in.show_g ? in.g : nullptr;
