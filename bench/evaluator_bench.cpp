@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "expr/compiler.hpp"
 
 namespace {
@@ -163,22 +164,6 @@ class Collector : public benchmark::ConsoleReporter {
     std::map<std::string, double> ns;
 };
 
-// Removes --rows from the arguments, so that Google Benchmark never sees it; tells whether it
-// was there.
-bool take_rows_flag(int& argc, char** argv) {
-    bool found = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rows") == 0)
-            found = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    return found;
-}
-
 // One line for scripts/bench: name, measured, what it is set against, their ratio, the goal on
 // the ratio, and pass, fail or info (a row that has no goal of its own).
 void table_row(const std::string& name, double measured, const char* against, double reference,
@@ -190,7 +175,7 @@ void table_row(const std::string& name, double measured, const char* against, do
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool rows = take_rows_flag(argc, argv);
+    const bool rows = quadrix::bench::take_rows_flag(argc, argv);
     if (!check_agreement()) return 1;
     for (const Case& c : cases()) {
         const std::string n = c.name;

@@ -1,225 +1,236 @@
-// One full redraw of the graph, as every motion event of a drag costs it: build_plot, then
-// painting the list into a 1600 x 900 image with the canvas's own painting code. The state
-// comes from the real pipeline (point analysis, crossings, touchings) so that every kind of
-// marker is on the canvas. Prints one table: median milliseconds per redraw against 1/120 s,
-// with the build also timed into a new list for comparison. With --rows it also prints
-// tab-separated ROW lines, which scripts/bench gathers into one table with the other benchmarks.
+// One full redraw of the graph as every motion event of a drag costs it, in the real window on
+// the offscreen platform: the pan handler (view, display list) and then the canvas's repaint.
+// The scene is made as a user makes it: f = x·sin(x) and a g that crosses f at x = 7 and touches
+// it at x = 5, Calculate over 3π/2 … 5π/2, f and g picked in the legend (so the area between them
+// is shaded and their markers drawn), with the derivative and integral orders ticked.
+//
+// At scale 1 (the default) the canvas is 1600 x 900 pixels, with three scenes; with --scale=2
+// the program runs at device pixel ratio 2, as on a high-DPI screen, with canvases of
+// 2932 x 1632 pixels (a 1920 x 1080 screen at 200 %) and 3840 x 2160 pixels. Each redraw is
+// timed in three upper vector states taking turns (see bench_support.hpp). With --rows it also
+// prints tab-separated ROW lines, which scripts/bench gathers into one table with the others.
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
-#include "expr/compiler.hpp"
+#include "app/quadrix.hpp"
+#include "bench_support.hpp"
 #include "graph/graph_canvas.hpp"
-#include "graph/plot.hpp"
-#include "graph/view_window.hpp"
-#include "numeric/crossings.hpp"
-#include "numeric/orders.hpp"
-#include "numeric/point_analysis.hpp"
 
 namespace {
 
-using namespace quadrix;
-using Clock = std::chrono::steady_clock;
+using quadrix::Quadrix;
+using namespace quadrix::bench;
 
-constexpr int WIDTH = 1600;
-constexpr int HEIGHT = 900;
-constexpr double GOAL_MS = 1000.0 / 120.0;
 constexpr int WARM_UP = 5;
-constexpr int RUNS = 100;
+constexpr int ROUNDS = 60;
+constexpr double DIRTY_GOAL = 1.1;
 
-// What the application holds after Calculate and a pick of f and g as curves A and B.
 struct Scene {
-    CurveFunction f = compile_fn("x*sin(x)");
-    // Meets f with a sign change at x = 7 and touches it at x = 5, inside the fitted view.
-    CurveFunction g = compile_fn("x*sin(x) + (x-5)^2*(x-7)/10");
-    double a = 1.5 * 3.141592653589793;
-    double b = 2.5 * 3.141592653589793;
-    ViewWindow view;
-    std::vector<AnalysisPoint> points;
-    std::vector<AnalysisPoint> points_g;
-    std::vector<CrossingPoint> intersections;
-    std::vector<CrossingPoint> touching_points;
-    std::vector<CrossingPoint> picker_connections;
-    std::vector<CrossingPoint> picker_touching;
-    std::vector<AnalysisPoint> picker_a_points;
-    std::vector<AnalysisPoint> picker_b_points;
-
-    Scene() {
-        view = fit_bounds(f, &g, a, b, WIDTH, HEIGHT);
-        const double lo = view.xmin;
-        const double hi = view.xmax;
-        points = analyze(f, lo, hi, view.ymin, view.ymax);
-        points_g = analyze(g, lo, hi, view.ymin, view.ymax);
-        intersections = find_intersections(f, &g, lo, hi);
-        touching_points = find_touching_points(f, &g, lo, hi, intersections, view.ymin, view.ymax);
-        picker_connections = find_generic_intersections(f, g, lo, hi);
-        picker_touching =
-            find_generic_touching_points(f, g, lo, hi, picker_connections, view.ymin, view.ymax);
-        picker_a_points = points;
-        picker_b_points = points_g;
-    }
-
-    PlotInput input(std::initializer_list<std::string_view> orders) const {
-        PlotInput in;
-        in.view = view;
-        in.width = WIDTH;
-        in.height = HEIGHT;
-        in.trig = true;
-        in.f = &f;
-        in.g = &g;
-        in.show_g = true;
-        in.a = a;
-        in.b = b;
-        in.area_set = true;
-        for (std::string_view key : orders)
-            in.orders[static_cast<std::size_t>(order_index(key))] = true;
-        in.points = points;
-        in.points_g = points_g;
-        in.intersections = intersections;
-        in.touching_points = touching_points;
-        in.select_a = "f";
-        in.select_b = "g";
-        in.last_ab_set = true;
-        in.last_ab_a_key = "f";
-        in.last_ab_b_key = "g";
-        in.picker_connections = picker_connections;
-        in.picker_touching = picker_touching;
-        in.picker_a_points = picker_a_points;
-        in.picker_b_points = picker_b_points;
-        return in;
-    }
+    const char* name;
+    std::vector<const char*> orders;
 };
 
-struct Timing {
-    double build_ms;  // building into the list replaced two redraws ago, as the canvas gives back
-    double fresh_build_ms;  // building into a new list
-    double paint_ms;
+struct Canvas {
+    int width;  // device pixels
+    int height;
+    double goal_ms;
+    const char* goal_text;
 };
 
-double ms_between(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
-Timing time_redraw(const PlotInput& in, QImage& image) {
-    std::vector<double> build;
-    std::vector<double> fresh_build;
-    std::vector<double> paint;
-    // The canvas shows one list while the next is built in the one it gave back before.
-    DisplayList shown;
-    DisplayList spare;
-    for (int run = 0; run < WARM_UP + RUNS; ++run) {
-        const Clock::time_point start = Clock::now();
-        Plot plot = build_plot(in, std::move(spare));
-        const Clock::time_point built = Clock::now();
-        {
-            QPainter painter(&image);
-            paint_canvas(painter, plot.list, image.size());
-        }
-        const Clock::time_point painted = Clock::now();
-        spare = std::exchange(shown, std::move(plot.list));
-
-        const Clock::time_point fresh_start = Clock::now();
-        const Plot fresh = build_plot(in);
-        const Clock::time_point fresh_built = Clock::now();
-        if (run < WARM_UP) continue;
-        build.push_back(ms_between(start, built));
-        fresh_build.push_back(ms_between(fresh_start, fresh_built));
-        paint.push_back(ms_between(built, painted));
-    }
-    return {median(build), median(fresh_build), median(paint)};
-}
-
-// How many markers of each shape the redraw made, to show that the scene has them all.
-std::string marker_census(const PlotInput& in) {
-    const Plot plot = build_plot(in);
-    int circles = 0;
-    int polygons = 0;
-    int squares = 0;
-    int strokes = 0;
-    for (const DisplayItem& item : plot.list.items()) {
-        circles += std::holds_alternative<Oval>(item);
-        polygons += std::holds_alternative<Polygon>(item);
-        squares += std::holds_alternative<Rectangle>(item);
-        if (const Polyline* line = std::get_if<Polyline>(&item)) strokes += line->stipple;
-    }
-    char text[160];
-    std::snprintf(text, sizeof text, "%d circles, %d diamonds/triangles, %d squares, %d strokes",
-                  circles, polygons, squares, strokes);
-    return text;
-}
-
-// Removes --rows from the arguments before Qt reads them; tells whether it was there.
-bool take_rows_flag(int& argc, char** argv) {
-    bool found = false;
+// Takes --scale=N out of the arguments; 1 without it.
+int take_scale_flag(int& argc, char** argv) {
+    int scale = 1;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rows") == 0)
-            found = true;
+        if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            scale = std::max(1, std::atoi(argv[i] + 8));
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     argv[argc] = nullptr;
-    return found;
+    return scale;
+}
+
+// The scene's inputs, typed and clicked as a user would.
+void make_scene(Quadrix& w) {
+    w.ent_f->setText(QStringLiteral("x*sin(x)"));
+    w.ent_g->setText(QStringLiteral("x*sin(x) + (x-5)^2*(x-7)/10"));
+    w.ent_a->setText(QStringLiteral("3pi/2"));
+    w.ent_b->setText(QStringLiteral("5pi/2"));
+    if (!w.state().show_g_var) w.toggle_show_g();
+    w.calculate();
+    w.clear_curve_selection();
+    w.on_legend_click(QStringLiteral("f"));
+    w.on_legend_click(QStringLiteral("g"));
+}
+
+void show_orders(Quadrix& w, const std::vector<const char*>& orders) {
+    for (const auto& [key, check] : w.order_checks) {
+        bool on = false;
+        for (const char* wanted : orders)
+            on = on || key == wanted;
+        check->setChecked(on);
+    }
+}
+
+// Resizes the window until the canvas has `logical` size; the other panes take their share of
+// a change, so it may take a few steps.
+bool fit_canvas(Quadrix& w, QSize logical) {
+    for (int step = 0; step < 8 && w.graph->size() != logical; ++step) {
+        w.resize(w.size() + (logical - w.graph->size()));
+        QTest::qWait(20);
+    }
+    return w.graph->size() == logical;
+}
+
+struct Timing {
+    std::array<double, 3> build;  // by UPPER_STATES index
+    std::array<double, 3> paint;
+    double total(std::size_t k) const { return build[k] + paint[k]; }
+};
+
+// A drag to and fro across the canvas's middle: each motion rebuilds the list from the view
+// the pointer gives, then the canvas repaints.
+Timing time_drag(Quadrix& w) {
+    const QPointF middle(w.graph->width() / 2.0, w.graph->height() / 2.0);
+    w.start_pan(middle);
+    std::array<std::vector<double>, 3> build;
+    std::array<std::vector<double>, 3> paint;
+    int step = 0;
+    for (int round = 0; round < WARM_UP + ROUNDS; ++round) {
+        for (std::size_t k = 0; k < UPPER_STATES.size(); ++k) {
+            const double dx = 40.0 * std::sin(0.3 * ++step);
+            prepare(UPPER_STATES[k]);
+            const Clock::time_point start = Clock::now();
+            w.do_pan(middle + QPointF(dx, 0.0));
+            const Clock::time_point built = Clock::now();
+            w.graph->repaint();
+            const Clock::time_point painted = Clock::now();
+            if (round < WARM_UP) continue;
+            build[k].push_back(ms_between(start, built));
+            paint[k].push_back(ms_between(built, painted));
+        }
+    }
+    QCoreApplication::processEvents();
+    Timing t;
+    for (std::size_t k = 0; k < 3; ++k) {
+        t.build[k] = median(build[k]);
+        t.paint[k] = median(paint[k]);
+    }
+    return t;
+}
+
+// How many items of each kind the canvas shows, to show that the scene has them all.
+std::string census(const quadrix::DisplayList& list) {
+    int circles = 0, polygons = 0, squares = 0, strokes = 0, lines = 0;
+    for (const quadrix::DisplayItem& item : list.items()) {
+        circles += std::holds_alternative<quadrix::Oval>(item);
+        polygons += std::holds_alternative<quadrix::Polygon>(item);
+        squares += std::holds_alternative<quadrix::Rectangle>(item);
+        if (const auto* line = std::get_if<quadrix::Polyline>(&item)) {
+            strokes += line->stipple;
+            lines += !line->stipple;
+        }
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%d lines, %d stippled strokes, %d circles, %d diamonds/triangles, %d squares",
+                  lines, strokes, circles, polygons, squares);
+    return text;
+}
+
+void row(const std::string& name, double measured, const std::string& against, double reference,
+         double goal) {
+    const double ratio = measured / reference;
+    std::printf("ROW\t%s\t%.3f ms\t%s\t%.2f\t≤ %g\t%s\n", name.c_str(), measured, against.c_str(),
+                ratio, goal, ratio <= goal ? "pass" : "fail");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool rows = take_rows_flag(argc, argv);
+    const int scale = take_scale_flag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    if (scale != 1) qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+    QApplication app(argc, argv);
 
-    const Scene scene;
-    QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
-    struct Row {
-        const char* name;
-        PlotInput input;
-    };
-    const Row scenes[] = {
-        {"d1 + i1, A/B shading and markers", scene.input({"d1", "i1"})},
-        {"i1 alone (meets-f search)", scene.input({"i1"})},
-        {"no orders", scene.input({})},
-    };
+    Quadrix w;
+    w.set_message_sink([](const quadrix::Message&) {});
+    w.resize(1600, 900);
+    w.show();
+    QTest::qWait(300);  // the start-up Graph Only has run
+    make_scene(w);
 
-    std::printf("Full redraw, %d x %d canvas, f = x*sin(x), g shown; median of %d runs\n", WIDTH,
-                HEIGHT, RUNS);
-    std::printf("%-34s %9s %9s %9s %9s %9s\n", "scene", "build ms", "(fresh)", "paint ms",
-                "total ms", "goal ms");
-    std::vector<double> totals;
-    for (const Row& row : scenes) {
-        const Timing t = time_redraw(row.input, image);
-        const double total = t.build_ms + t.paint_ms;
-        std::printf("%-34s %9.3f %9.3f %9.3f %9.3f %9.3f %s\n", row.name, t.build_ms,
-                    t.fresh_build_ms, t.paint_ms, total, GOAL_MS, total <= GOAL_MS ? "ok" : "SLOW");
-        totals.push_back(total);
+    const Scene full{"d1 + i1, A/B shading and markers", {"d1", "i1"}};
+    std::vector<std::pair<Scene, Canvas>> runs;
+    const double frame120 = 1000.0 / 120.0;
+    const double frame60 = 1000.0 / 60.0;
+    if (scale == 1) {
+        const Canvas canvas{1600, 900, frame120, "1/120 s"};
+        runs = {{full, canvas},
+                {{"i1 alone (meets-f search)", {"i1"}}, canvas},
+                {{"no orders", {}}, canvas}};
+    } else {
+        runs = {{full, {2932, 1632, frame120, "1/120 s"}}, {full, {3840, 2160, frame60, "1/60 s"}}};
     }
-    for (const Row& row : scenes)
-        std::printf("%-34s %s\n", row.name, marker_census(row.input).c_str());
+
+    const double ratio = w.devicePixelRatioF();
+    std::printf("Full redraw as a drag makes it, device pixel ratio %g; median ms of %d rounds\n",
+                ratio, ROUNDS);
+    std::printf("%-34s %11s %8s %8s %8s %8s %8s %8s %8s\n", "scene", "pixels", "build", "paint",
+                "total", "clean", "dirty", "d/c", "goal");
+    struct Result {
+        std::string name;
+        Timing timing;
+        const Canvas* canvas;
+    };
+    std::vector<Result> results;
+    for (const auto& [scene, canvas] : runs) {
+        const QSize logical(static_cast<int>(std::lround(canvas.width / ratio)),
+                            static_cast<int>(std::lround(canvas.height / ratio)));
+        if (!fit_canvas(w, logical)) {
+            std::fprintf(stderr, "the canvas is %d x %d, not %d x %d\n", w.graph->width(),
+                         w.graph->height(), logical.width(), logical.height());
+            return 1;
+        }
+        show_orders(w, scene.orders);
+        const Timing t = time_drag(w);
+        char name[160];
+        std::snprintf(name, sizeof name, "%s, %d × %d", scene.name, canvas.width, canvas.height);
+        results.push_back({name, t, &canvas});
+        char pixels[32];
+        std::snprintf(pixels, sizeof pixels, "%dx%d", canvas.width, canvas.height);
+        std::printf("%-34s %11s %8.3f %8.3f %8.3f %8.3f %8.3f %8.2f %8.3f %s\n", scene.name, pixels,
+                    t.build[0], t.paint[0], t.total(0), t.total(1), t.total(2),
+                    t.total(2) / t.total(1), canvas.goal_ms,
+                    t.total(0) <= canvas.goal_ms ? "ok" : "SLOW");
+        std::printf("    %s\n", census(w.graph->display_list()).c_str());
+    }
+
     if (rows) {
-        // Name, measured, the budget, their ratio, the goal on the ratio, the verdict.
-        for (std::size_t i = 0; i < totals.size(); ++i)
-            std::printf("ROW\tfull redraw: %s\t%.3f ms\t1/120 s = %.3f ms\t%.2f\t≤ 1\t%s\n",
-                        scenes[i].name, totals[i], GOAL_MS, totals[i] / GOAL_MS,
-                        totals[i] <= GOAL_MS ? "pass" : "fail");
+        for (const Result& r : results) {
+            char against[64];
+            std::snprintf(against, sizeof against, "%s = %.3f ms", r.canvas->goal_text,
+                          r.canvas->goal_ms);
+            row("full redraw: " + r.name, r.timing.total(0), against, r.canvas->goal_ms, 1.0);
+            char clean[48];
+            std::snprintf(clean, sizeof clean, "clean %.3f ms", r.timing.total(1));
+            row("full redraw: " + r.name + ", dirty upper state", r.timing.total(2), clean,
+                r.timing.total(1), DIRTY_GOAL);
+        }
     }
     return 0;
 }
