@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -129,7 +130,8 @@ int justify_flag(Justify justify) {
 // painter in one call: they cover nothing of each other that a different order would change.
 class ItemPainter {
   public:
-    ItemPainter(QPainter& painter, QSize size) : painter_(painter), size_(size) {}
+    ItemPainter(QPainter& painter, QSize size)
+        : painter_(painter), size_(size), device_scale_(device_scale(painter)) {}
 
     void paint(const DisplayList& list) {
         for (const DisplayItem& item : list.items()) {
@@ -154,6 +156,13 @@ class ItemPainter {
     }
 
   private:
+    // Device pixels per canvas pixel: the screen's pixel ratio times any scaling the painter
+    // already has.
+    static double device_scale(const QPainter& painter) {
+        const QTransform t = painter.deviceTransform();
+        return std::sqrt(std::fabs(t.determinant()));
+    }
+
     static QRectF bounds_of(const std::vector<QPointF>& points) {
         double left = points[0].x();
         double top = points[0].y();
@@ -189,7 +198,9 @@ class ItemPainter {
             paint_stippled(key, bounds_of(buffer_), [this](QPainter& painter) {
                 painter.drawPolyline(buffer_.data(), static_cast<int>(buffer_.size()));
             });
-        } else if (line.width > 1.0) {
+        } else if (line.width * device_scale_ > 1.0) {
+            // Qt's fast path for thin antialiased lines takes only lines at most one device
+            // pixel wide; a 1-pixel line on a high-DPI screen is wider.
             wide_polyline(key, points);
         } else {
             simplified_.clear();
@@ -388,6 +399,7 @@ class ItemPainter {
 
     QPainter& painter_;
     QSize size_;
+    double device_scale_;
     std::vector<Point> simplified_;
     std::vector<QPointF> buffer_;
     std::vector<double> joint_extension_;

@@ -107,6 +107,30 @@ class GraphCanvasTest : public QObject {
         QCOMPARE(image.pixel(52, 49), rgb_of(SHADE));  // the outer corner is filled
     }
 
+    void thin_lines_keep_their_width_on_a_high_dpi_screen() {
+        // A 1-pixel line at device pixel ratio 2 is two device pixels wide, along both legs
+        // and through the corner.
+        DisplayList list;
+        const std::vector<Point> corner = {{10, 50}, {60, 50}, {60, 90}};
+        list.add_polyline(corner, SHADE, 1);
+        QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        {
+            QPainter painter(&image);
+            paint_canvas(painter, list, QSize(120, 120));
+        }
+        const QRgb white = rgb_of(quadrix::CANVAS_BACKGROUND);
+        QCOMPARE(image.pixel(60, 98), white);
+        QCOMPARE(image.pixel(60, 99), rgb_of(SHADE));
+        QCOMPARE(image.pixel(60, 100), rgb_of(SHADE));
+        QCOMPARE(image.pixel(60, 101), white);
+        QCOMPARE(image.pixel(118, 150), white);
+        QCOMPARE(image.pixel(119, 150), rgb_of(SHADE));
+        QCOMPARE(image.pixel(120, 150), rgb_of(SHADE));
+        QCOMPARE(image.pixel(121, 150), white);
+        QCOMPARE(image.pixel(120, 99), rgb_of(SHADE));  // the outer corner is filled
+    }
+
     void paints_onto_any_device() {
         QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
