@@ -144,6 +144,10 @@ LegendBar::LegendBar(QWidget* parent) : QFrame(parent) {
 }
 
 void LegendBar::set_entries(const std::vector<LegendEntry>& entries) {
+    // Most redraws show the same curves again; new widgets would only cost a relayout of the
+    // window's column (about a millisecond) and look the same.
+    if (row_ && entries == entries_) return;
+    entries_ = entries;
     if (row_) {
         // A click on an entry of this very row may be on the call stack, so the row is
         // deleted later; taken out of the tree now, it is neither seen nor found meanwhile.

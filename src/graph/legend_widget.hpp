@@ -23,9 +23,9 @@ class LegendBar : public QFrame {
   public:
     explicit LegendBar(QWidget* parent = nullptr);
 
-    /// Throws away every entry widget and builds one per entry, left to right. Safe to call
-    /// from a slot connected to curve_clicked: the old widgets are detached at once and
-    /// deleted when control returns to the event loop.
+    /// Throws away every entry widget and builds one per entry, left to right; entries equal to
+    /// those shown change nothing. Safe to call from a slot connected to curve_clicked: the old
+    /// widgets are detached at once and deleted when control returns to the event loop.
     void set_entries(const std::vector<LegendEntry>& entries);
 
     QSize sizeHint() const override;
@@ -43,6 +43,7 @@ class LegendBar : public QFrame {
     void place_row();
 
     QWidget* row_ = nullptr;
+    std::vector<LegendEntry> entries_;  ///< what row_ shows
 };
 
 }  // namespace quadrix

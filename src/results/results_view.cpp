@@ -67,12 +67,15 @@ void copy_to_clipboard(const QString& text) {
 }
 
 void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
-                       const StyleFormats& formats, const QTextBlockFormat& line_format) {
+                       const StyleFormats& formats, const QTextBlockFormat& line_format,
+                       const std::optional<QTextFrameFormat>& page_format) {
     QTextDocument* doc = view->document();
     doc->setUndoRedoEnabled(false);
     doc->clear();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
+    // Inside the edit block, so that the document is laid out once, with its text.
+    if (page_format) doc->rootFrame()->setFrameFormat(*page_format);
     cursor.setBlockFormat(line_format);
     for (const StyledRun& run : runs) {
         const QString style = QString::fromLatin1(run.style.data(), run.style.size());
@@ -105,6 +108,12 @@ void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
     QTextBlockFormat spacing;
     spacing.setTopMargin(3);
     spacing.setBottomMargin(3);
+    // 18 px of room left and right of the text, inside the view so the scroll bar stays at
+    // its edge; none above or below.
+    QTextFrameFormat page = view->document()->rootFrame()->frameFormat();
+    page.setMargin(0);
+    page.setLeftMargin(18);
+    page.setRightMargin(18);
     write_styled_runs(
         view, runs,
         [&plain](std::string_view style) {
@@ -114,14 +123,7 @@ void write_results(QTextEdit* view, const std::vector<StyledRun>& runs) {
             format.setForeground(QColor(QLatin1String(ACCENT)));
             return format;
         },
-        spacing);
-    // 18 px of room left and right of the text, inside the view so the scroll bar stays at
-    // its edge; none above or below.
-    QTextFrameFormat frame = view->document()->rootFrame()->frameFormat();
-    frame.setMargin(0);
-    frame.setLeftMargin(18);
-    frame.setRightMargin(18);
-    view->document()->rootFrame()->setFrameFormat(frame);
+        spacing, page);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight,
                      QColor(QLatin1String(SELECT_DEFAULT_BG)));

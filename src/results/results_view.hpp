@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
+#include <QTextFrameFormat>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,9 +32,11 @@ void copy_to_clipboard(const QString& text);
 
 /// Replaces the view's whole text by `runs`, each in the format `formats` gives its style, with
 /// the style's name kept in the format so a pointer position can be traced back to its style,
-/// every line in `line_format` (its spacing, say), and scrolls to the first line.
+/// every line in `line_format` (its spacing, say), the page in `page_format` when given (its
+/// margins), and scrolls to the first line.
 void write_styled_runs(QTextEdit* view, const std::vector<StyledRun>& runs,
-                       const StyleFormats& formats, const QTextBlockFormat& line_format = {});
+                       const StyleFormats& formats, const QTextBlockFormat& line_format = {},
+                       const std::optional<QTextFrameFormat>& page_format = std::nullopt);
 
 /// The results panel's document: write_styled_runs with the panel's styles, then the focused
 /// view gets its default selection colour again.

@@ -224,6 +224,10 @@ class LegendBarTest : public QObject {
         QPointer<QWidget> old_f = shown.bar.findChild<QWidget*>(QStringLiteral("legend_f"));
         QVERIFY(old_g && old_f);
 
+        // The same entries again keep their widgets.
+        shown.bar.set_entries(quadrix::legend_entries(state_with(true, {"d1"})));
+        QCOMPARE(shown.bar.findChild<QWidget*>(QStringLiteral("legend_f")), old_f.data());
+
         shown.bar.set_entries(quadrix::legend_entries(state_with(false, {"i2"})));
         QVERIFY(!shown.bar.findChild<QWidget*>(QStringLiteral("legend_g")));
         QVERIFY(shown.bar.findChild<QWidget*>(QStringLiteral("legend_f")) != old_f);
