@@ -1,8 +1,10 @@
 // The numerical loops that run on every click and drag, each measured against its own floor:
 // the evaluations it performs (counted by a wrapper) times the cost of one evaluation measured
 // in the same run, bulk evaluations at the bulk price and single ones at the single price. The
-// goal for each is a ratio of at most 1.5. With --rows it also prints tab-separated ROW lines,
-// which scripts/bench gathers into one table with the other benchmarks.
+// goal for each is a ratio of at most 1.5, and 3 for the order series, whose differences and
+// integrals are divisions and chains of dependent additions on top of its evaluations. With --rows
+// it also prints tab-separated ROW lines, which scripts/bench gathers into one table with the other
+// benchmarks.
 
 #include <benchmark/benchmark.h>
 
@@ -91,9 +93,11 @@ struct Row {
     double seconds;
     double floor;
     std::size_t bulk, single;
+    double goal;  // on seconds / floor
 };
 
 constexpr double GOAL_RATIO = 1.5;
+constexpr double ORDER_SERIES_GOAL_RATIO = 3.0;
 
 void print_line(const Row& r) {
     std::printf("%-44s %10.1f us %10.1f us %8.2fx  (%zu bulk + %zu single evaluations)\n", r.name,
@@ -103,9 +107,8 @@ void print_line(const Row& r) {
 // The same row for scripts/bench: name, measured, its floor, their ratio, the goal, the verdict.
 void print_table_row(const Row& r) {
     const double ratio = r.seconds / r.floor;
-    std::printf("ROW\tanalysis: %s\t%.1f µs\tfloor %.1f µs\t%.2f\t≤ %.1f\t%s\n", r.name,
-                r.seconds * 1e6, r.floor * 1e6, ratio, GOAL_RATIO,
-                ratio <= GOAL_RATIO ? "pass" : "fail");
+    std::printf("ROW\tanalysis: %s\t%.1f µs\tfloor %.1f µs\t%.2f\t≤ %g\t%s\n", r.name,
+                r.seconds * 1e6, r.floor * 1e6, ratio, r.goal, ratio <= r.goal ? "pass" : "fail");
 }
 
 bool has_rows_flag(int argc, char** argv) {
@@ -116,11 +119,11 @@ bool has_rows_flag(int argc, char** argv) {
 
 // Times `work(curves...)` and prices the evaluations it makes on the counted curves.
 Row measure(const char* name, std::vector<std::pair<CountingCurve*, EvalPrice>> curves,
-            const std::function<void()>& work) {
+            const std::function<void()>& work, double goal = GOAL_RATIO) {
     for (auto& [c, p] : curves)
         c->single = c->bulk = 0;
     work();
-    Row row{name, 0, 0, 0, 0};
+    Row row{name, 0, 0, 0, 0, goal};
     for (auto& [c, p] : curves) {
         row.floor += c->bulk * p.bulk + c->single * p.single;
         row.bulk += c->bulk;
@@ -155,8 +158,10 @@ int main(int argc, char** argv) {
                   [&] { benchmark::DoNotOptimize(analyze(cf, -4, 4, view.ymin, view.ymax)); }));
 
     const std::array<double, 10> constants{};
-    print(measure("order series, all twenty orders (n = 1600)", {{&cf, pf}},
-                  [&] { benchmark::DoNotOptimize(compute_order_series(cf, -4, 4, constants)); }));
+    print(measure(
+        "order series, all twenty orders (n = 1600)", {{&cf, pf}},
+        [&] { benchmark::DoNotOptimize(compute_order_series(cf, -4, 4, constants)); },
+        ORDER_SERIES_GOAL_RATIO));
 
     const double a = 1.5 * 3.141592653589793, b = 2.5 * 3.141592653589793;
     print(measure("one Calculate with f and g (numeric part)", {{&cf, pf}, {&cg, pg}}, [&] {

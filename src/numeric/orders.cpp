@@ -37,20 +37,15 @@ double strided_at(const double* v, const double* x, std::size_t n, std::size_t s
 }
 
 void strided_difference(const double* v, const double* x, std::size_t n, std::size_t s,
-                        double step, double* out) {
-    // The window is whole only from i = s to n - s - 1; that stretch is the bulk of the work
-    // and runs without index clamping. There the window spans 2s steps of the uniform grid,
-    // so one reciprocal replaces a division per point (divisions were most of this function's
-    // time). The grid points' own rounding makes x[i + s] - x[i - s] differ from 2s steps by a
-    // few ulp of max |x|; a step is at least max |x| / (n - 1), so that is a relative error of
-    // about n ulp of the span, far below the truncation error of the difference itself.
+                        double* out) {
+    // The window is whole only from i = s to n - s - 1; that stretch is the bulk of the work and
+    // runs without index clamping, so the compiler can divide several points at a time.
     const std::size_t inner_begin = std::min(s, n);
     const std::size_t inner_end = n > s ? std::max(n - s, inner_begin) : inner_begin;
-    const double scale = 1.0 / (2.0 * static_cast<double>(s) * step);
     for (std::size_t i = 0; i < inner_begin; ++i)
         out[i] = strided_at(v, x, n, s, i);
     for (std::size_t i = inner_begin; i < inner_end; ++i)
-        out[i] = (v[i + s] - v[i - s]) * scale;
+        out[i] = (v[i + s] - v[i - s]) / (x[i + s] - x[i - s]);
     for (std::size_t i = inner_end; i < n; ++i)
         out[i] = strided_at(v, x, n, s, i);
 }
@@ -193,10 +188,9 @@ OrderSeries compute_order_series(const Curve& f, double xlo, double xhi,
         }
     }
 
-    const double step = (hi - lo) / static_cast<double>(n - 1);
     for (std::size_t k = 1; k <= ORDERS_PER_KIND; ++k) {
         const double* below = k == 1 ? samples : derivatives + (k - 2) * n;
-        strided_difference(below, x, n, k, step, derivatives + (k - 1) * n);
+        strided_difference(below, x, n, k, derivatives + (k - 1) * n);
     }
     for (std::size_t k = 1; k <= ORDERS_PER_KIND; ++k) {
         const double* below = k == 1 ? samples : integrals + (k - 2) * n;

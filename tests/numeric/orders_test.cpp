@@ -163,6 +163,42 @@ TEST_F(CubeDerivatives, HighOrdersVanishInTheInteriorButNotAtTheEnds) {
     }
 }
 
+TEST_F(CubeDerivatives, EveryOrderIsItsDifferenceQuotientToTheBit) {
+    // D_i = (v[hi] - v[lo]) / (x[hi] - x[lo]) over the window of 2k steps, cut at the ends;
+    // v is f's samples for d1 and the order below otherwise.
+    const std::size_t n = xs.size();
+    const CurveFunction cube = compile_fn("x^3");
+    std::vector<double> below(n);
+    for (std::size_t i = 0; i < n; ++i)
+        below[i] = cube(xs[i]);
+    for (std::size_t k = 1; k <= 10; ++k) {
+        const OrderPoints d = series.points_at(k - 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t lo = i > k ? i - k : 0;
+            const std::size_t hi = std::min(i + k, n - 1);
+            ASSERT_EQ(d.y[i], (below[hi] - below[lo]) / (xs[hi] - xs[lo])) << "d" << k << " " << i;
+        }
+        below.assign(d.y.begin(), d.y.end());
+    }
+}
+
+TEST(OrderSeries, TheDerivativesOfAStraightLineAreExact) {
+    struct Row {
+        double lo;
+        double hi;
+    };
+    for (const Row& row : {Row{-4.0, 4.0}, Row{100.0, 101.0}}) {
+        const OrderSeries series =
+            compute_order_series(compile_fn("x"), row.lo, row.hi, NO_CONSTANTS);
+        const OrderPoints d1 = series.points_at(index_of("d1"));
+        const OrderPoints d2 = series.points_at(index_of("d2"));
+        for (std::size_t i = 0; i < d1.y.size(); ++i) {
+            ASSERT_EQ(d1.y[i], 1.0) << row.lo << " " << i;
+            ASSERT_EQ(d2.y[i], 0.0) << row.lo << " " << i;
+        }
+    }
+}
+
 TEST_F(CubeDerivatives, EndPointsUseTheWindowCutAtTheEnd) {
     // At i = 0 the window of d1 is [0, 1]: a forward difference.
     const OrderPoints d1 = series.points_at(index_of("d1"));
