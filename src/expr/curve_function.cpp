@@ -6,6 +6,7 @@
 
 #include "expr/program.hpp"
 #include "expr/vector_state.hpp"
+#include "expr/whole_power.hpp"
 
 namespace quadrix {
 
@@ -340,6 +341,19 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
                 break;
             case Op::PowC: {
                 const PowerPlan& plan = prog.plans[static_cast<std::size_t>(in.arg)];
+                if (plan.exact_whole) {
+                    if constexpr (scalar) {
+                        Fault f;
+                        top[0] = whole_power(top[0], plan.n, f);
+                        if (f) {
+                            faults[0] = f;
+                            return nullptr;
+                        }
+                    } else {
+                        whole_power_many(top, n, plan.n, top, faults);
+                    }
+                    break;
+                }
                 QUADRIX_LANES {
                     Fault f;
                     top[i] = rpow_eval(top[i], plan, f);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "expr/whole_power.hpp"
+
 namespace quadrix {
 
 namespace {
@@ -16,15 +18,9 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // an overflow from finite operands, fail instead of giving an infinity.
 double ordinary_power(double base, double exponent, Fault& fault) {
     if (exponent == 0.0) return 1.0;
-    // A square is one correctly rounded product; the library's pow can be an ulp off.
-    if (exponent == 2.0) {
-        const double r = base * base;
-        if (std::isinf(r) && std::isfinite(base)) {
-            fault = fault_of(FaultCode::Range, Fn::Rpow);
-            return NaN;
-        }
-        return r;
-    }
+    // Whole powers are rounded once from the exact power; the library's pow can be an ulp off.
+    if (std::fabs(exponent) <= MAX_EXACT_EXPONENT && exponent == std::trunc(exponent))
+        return whole_power(base, static_cast<int>(exponent), fault);
     if (base == 0.0 && exponent < 0.0) {
         fault = fault_of(FaultCode::ZeroNegativePower, Fn::Rpow);
         return NaN;
@@ -107,6 +103,8 @@ PowerPlan PowerPlan::make(double exponent) {
     plan.exponent = exponent;
     plan.finite = std::isfinite(exponent);
     plan.whole = plan.finite && exponent == std::trunc(exponent);
+    plan.exact_whole = plan.whole && std::fabs(exponent) <= MAX_EXACT_EXPONENT;
+    if (plan.exact_whole) plan.n = static_cast<int>(exponent);
     if (plan.finite && !plan.whole) {
         const Ratio r = best_ratio(exponent, 1000);
         plan.odd_root = (r.q % 2) != 0;

@@ -19,7 +19,10 @@ Ratio best_ratio(double x, std::int64_t max_denominator);
 /// no more than the power itself at every evaluation.
 struct PowerPlan {
     double exponent = 0.0;
-    bool whole = false;     ///< exponent equals its truncation (false for inf and NaN)
+    bool whole = false;  ///< exponent equals its truncation (false for inf and NaN)
+    /// whole, and small enough for whole_power, which rounds the exact power once
+    bool exact_whole = false;
+    int n = 0;              ///< the exponent as an integer, when exact_whole
     bool finite = false;    ///< exponent is neither infinite nor NaN
     bool odd_root = false;  ///< for a negative base: q of the best ratio is odd
     double inv_q = 1.0;     ///< 1/q as a double

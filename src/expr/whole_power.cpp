@@ -1,0 +1,341 @@
+#include "expr/whole_power.hpp"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+// The fast path carries the power as a double-double (hi + lo, about 106 bits) and rounds it
+// once; where that rounding cannot be told apart from the other candidate, or the result is
+// subnormal or the base is special, MPFR computes the correctly rounded power instead. The
+// library alone would cost microseconds a point; the fast path costs nanoseconds and defers to
+// it about once in 2^40 points, besides the exact ties of small whole bases (3^34, say).
+
+namespace quadrix {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+constexpr std::uint64_t SIGN_BIT = 0x8000000000000000;
+constexpr std::uint64_t EXPONENT_BITS = 0x7ff0000000000000;
+constexpr std::uint64_t MANTISSA_BITS = 0x000fffffffffffff;
+// The biased exponent of a double in [0.5, 1).
+constexpr std::uint64_t HALF_EXPONENT = 1022;
+
+// The double-double power m^|n| of an m in [0.5, 1) takes at most six squarings and six
+// multiplications, each within 2^-103 of its exact product relative to it, and a squaring
+// doubles the relative error that came before it: in all less than 2^7 * 2^-103, and 2^-104
+// more for the reciprocal of a negative n. The rounding check allows far more, 2^-90; it costs
+// nothing but a slow path once in 2^37 points.
+constexpr double RELATIVE_ERROR = 0x1p-90;
+
+// What became of one point in the fast path.
+enum Outcome : std::uint8_t { DONE, OVERFLOW, SLOW };
+
+// p + e = a * b exactly, for a and b far from overflow and underflow.
+template <bool Fma>
+[[gnu::always_inline]] inline void two_product(double a, double b, double& p, double& e) {
+    p = a * b;
+    if constexpr (Fma) {
+        e = __builtin_fma(a, b, -p);
+    } else {
+        // Dekker: each factor split into two halves of 26 bits, whose products are exact.
+        constexpr double SPLIT = 134217729.0;  // 2^27 + 1
+        const double ca = SPLIT * a;
+        const double cb = SPLIT * b;
+        const double ah = ca - (ca - a);
+        const double al = a - ah;
+        const double bh = cb - (cb - b);
+        const double bl = b - bh;
+        e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+    }
+}
+
+// (hi, lo) becomes its square; |lo| stays within half an ulp of hi.
+template <bool Fma>
+[[gnu::always_inline]] inline void square(double& hi, double& lo) {
+    double p;
+    double e;
+    two_product<Fma>(hi, hi, p, e);
+    e += (hi + hi) * lo;
+    const double s = p + e;
+    lo = e - (s - p);
+    hi = s;
+}
+
+// (hi, lo) becomes (hi, lo) * m.
+template <bool Fma>
+[[gnu::always_inline]] inline void multiply(double& hi, double& lo, double m) {
+    double p;
+    double e;
+    two_product<Fma>(hi, m, p, e);
+    e += lo * m;
+    const double s = p + e;
+    lo = e - (s - p);
+    hi = s;
+}
+
+// (hi, lo) becomes 1 / (hi, lo): one correction step on the reciprocal of hi.
+template <bool Fma>
+[[gnu::always_inline]] inline void reciprocal(double& hi, double& lo) {
+    const double q = 1.0 / hi;
+    double p;
+    double e;
+    two_product<Fma>(q, hi, p, e);
+    // 1 - q (hi + lo); 1 - p is exact, for p is within an ulp of 1.
+    const double residual = ((1.0 - p) - e) - q * lo;
+    const double c = residual * q;
+    const double s = q + c;
+    lo = c - (s - q);
+    hi = s;
+}
+
+// |base| = m 2^exponent with m in [0.5, 1), for a normal base.
+[[gnu::always_inline]] inline double mantissa_of(std::uint64_t bits) {
+    return std::bit_cast<double>((bits & MANTISSA_BITS) | (HALF_EXPONENT << 52));
+}
+
+// Rounds the power (hi + lo) 2^scale, hi + lo within RELATIVE_ERROR of the exact m^n, to the
+// nearest double, or reports that it cannot: hi + lo too near the midpoint between two
+// doubles, or a subnormal result.
+[[gnu::always_inline]] inline Outcome round_power(double hi, double lo, std::int64_t scale,
+                                                  std::uint64_t sign, double& out) {
+    const double r = hi + lo;
+    const double t = (hi - r) + lo;  // what r leaves of hi + lo
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(r);
+    // The gaps to the doubles above and below r; below a power of two the gap halves.
+    const double above = std::bit_cast<double>(bits & EXPONENT_BITS) * 0x1p-52;
+    const double below = (bits & MANTISSA_BITS) == 0 ? above * 0.5 : above;
+    const double margin = r * RELATIVE_ERROR + std::fabs(t) * 0x1p-52;
+    const bool rounded = t > margin - below * 0.5 && t < above * 0.5 - margin;
+    const std::int64_t exponent = static_cast<std::int64_t>(bits >> 52) - 1023 + scale;
+    out = std::bit_cast<double>((bits + (static_cast<std::uint64_t>(scale) << 52)) | sign);
+    if (!rounded) return SLOW;
+    if (exponent > 1023) return OVERFLOW;
+    if (exponent >= -1022) return DONE;
+    // Below half the least subnormal the power rounds to zero.
+    if (exponent <= -1077) {
+        out = std::bit_cast<double>(sign);
+        return DONE;
+    }
+    return SLOW;
+}
+
+// The exact power rounded once by MPFR, with the exponent range and subnormals of a double.
+double slow_power(double base, int n, Fault& fault) {
+    if (n == 0) return 1.0;
+    if (std::isnan(base) || std::isinf(base)) return std::pow(base, n);
+    if (base == 0.0) {
+        if (n < 0) {
+            fault = fault_of(FaultCode::ZeroNegativePower, Fn::Rpow);
+            return NaN;
+        }
+        return std::pow(base, n);
+    }
+    const mpfr_exp_t emin = mpfr_get_emin();
+    const mpfr_exp_t emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    mpfr_t x;
+    mpfr_init2(x, 53);
+    mpfr_set_d(x, base, MPFR_RNDN);
+    int inexact = mpfr_pow_si(x, x, n, MPFR_RNDN);
+    inexact = mpfr_check_range(x, inexact, MPFR_RNDN);
+    mpfr_subnormalize(x, inexact, MPFR_RNDN);
+    const double r = mpfr_get_d(x, MPFR_RNDN);
+    mpfr_clear(x);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    if (std::isinf(r)) {
+        fault = fault_of(FaultCode::Range, Fn::Rpow);
+        return NaN;
+    }
+    return r;
+}
+
+// The powers 0, 1, 2 and -1 are one exact or one correctly rounded operation.
+bool simple_power(double base, int n, double& out, Fault& fault) {
+    switch (n) {
+        case 0:
+            out = 1.0;
+            return true;
+        case 1:
+            out = base;
+            return true;
+        case 2:
+            out = base * base;
+            break;
+        case -1:
+            if (base == 0.0) {
+                fault = fault_of(FaultCode::ZeroNegativePower, Fn::Rpow);
+                out = NaN;
+                return true;
+            }
+            out = 1.0 / base;
+            break;
+        default:
+            return false;
+    }
+    if (std::isinf(out) && std::isfinite(base)) {
+        fault = fault_of(FaultCode::Range, Fn::Rpow);
+        out = NaN;
+    }
+    return true;
+}
+
+template <bool Fma>
+[[gnu::always_inline]] inline double power_one(double base, int n, Fault& fault) {
+    const auto bits = std::bit_cast<std::uint64_t>(base);
+    const std::uint64_t biased = (bits >> 52) & 0x7ff;
+    if (biased == 0 || biased == 0x7ff) return slow_power(base, n, fault);
+    const unsigned magnitude = static_cast<unsigned>(std::abs(n));
+    const double m = mantissa_of(bits);
+    double hi = m;
+    double lo = 0.0;
+    for (int b = std::bit_width(magnitude) - 2; b >= 0; --b) {
+        square<Fma>(hi, lo);
+        if ((magnitude >> b) & 1U) multiply<Fma>(hi, lo, m);
+    }
+    if (n < 0) reciprocal<Fma>(hi, lo);
+    const std::int64_t scale = (static_cast<std::int64_t>(biased) - 1022) * n;
+    const std::uint64_t sign = (magnitude & 1U) ? bits & SIGN_BIT : 0;
+    double out;
+    switch (round_power(hi, lo, scale, sign, out)) {
+        case DONE:
+            return out;
+        case OVERFLOW:
+            fault = fault_of(FaultCode::Range, Fn::Rpow);
+            return NaN;
+        case SLOW:
+            break;
+    }
+    return slow_power(base, n, fault);
+}
+
+// The points go through each step of the power together, so that the compiler works on
+// several at once; the rare point the fast path cannot finish goes to slow_power after.
+template <bool Fma>
+[[gnu::always_inline]] inline void power_many(const double* bases, std::size_t count, int n,
+                                              double* out, Fault* faults) {
+    constexpr std::size_t CHUNK = 64;
+    const unsigned magnitude = static_cast<unsigned>(std::abs(n));
+    const int top = std::bit_width(magnitude) - 2;
+    alignas(64) double base[CHUNK];
+    alignas(64) double m[CHUNK];
+    alignas(64) double hi[CHUNK];
+    alignas(64) double lo[CHUNK];
+    alignas(64) std::uint8_t outcome[CHUNK];
+    for (std::size_t start = 0; start < count; start += CHUNK) {
+        const std::size_t len = std::min(CHUNK, count - start);
+        for (std::size_t i = 0; i < len; ++i) {
+            base[i] = bases[start + i];
+            m[i] = mantissa_of(std::bit_cast<std::uint64_t>(base[i]));
+            hi[i] = m[i];
+            lo[i] = 0.0;
+        }
+        for (int b = top; b >= 0; --b) {
+            for (std::size_t i = 0; i < len; ++i)
+                square<Fma>(hi[i], lo[i]);
+            if ((magnitude >> b) & 1U) {
+                for (std::size_t i = 0; i < len; ++i)
+                    multiply<Fma>(hi[i], lo[i], m[i]);
+            }
+        }
+        if (n < 0) {
+            for (std::size_t i = 0; i < len; ++i)
+                reciprocal<Fma>(hi[i], lo[i]);
+        }
+        for (std::size_t i = 0; i < len; ++i) {
+            const auto bits = std::bit_cast<std::uint64_t>(base[i]);
+            const std::uint64_t biased = (bits >> 52) & 0x7ff;
+            const std::int64_t scale = (static_cast<std::int64_t>(biased) - 1022) * n;
+            const std::uint64_t sign = (magnitude & 1U) ? bits & SIGN_BIT : 0;
+            const Outcome o = round_power(hi[i], lo[i], scale, sign, out[start + i]);
+            // Zero, subnormal, infinite and NaN bases are left to the slow path.
+            outcome[i] = (biased == 0 || biased == 0x7ff) ? SLOW : o;
+        }
+        for (std::size_t i = 0; i < len; ++i) {
+            if (outcome[i] == DONE) continue;
+            Fault fault;
+            out[start + i] = outcome[i] == OVERFLOW ? NaN : slow_power(base[i], n, fault);
+            if (outcome[i] == OVERFLOW) fault = fault_of(FaultCode::Range, Fn::Rpow);
+            if (fault && !faults[start + i]) faults[start + i] = fault;
+        }
+    }
+}
+
+__attribute__((target("fma"))) double power_one_fma(double base, int n, Fault& fault) {
+    return power_one<true>(base, n, fault);
+}
+
+double power_one_plain(double base, int n, Fault& fault) {
+    return power_one<false>(base, n, fault);
+}
+
+__attribute__((target("fma"))) void power_many_fma(const double* bases, std::size_t count, int n,
+                                                   double* out, Fault* faults) {
+    power_many<true>(bases, count, n, out, faults);
+}
+
+void power_many_plain(const double* bases, std::size_t count, int n, double* out, Fault* faults) {
+    power_many<false>(bases, count, n, out, faults);
+}
+
+bool has_fma() {
+    static const bool fma = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("fma") != 0;
+    }();
+    return fma;
+}
+
+}  // namespace
+
+double whole_power(double base, int n, Fault& fault) {
+    double out;
+    if (simple_power(base, n, out, fault)) return out;
+    return has_fma() ? power_one_fma(base, n, fault) : power_one_plain(base, n, fault);
+}
+
+namespace {
+
+void simple_power_many(const double* bases, std::size_t count, int n, double* out, Fault* faults) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Fault fault;
+        simple_power(bases[i], n, out[i], fault);
+        if (fault && !faults[i]) faults[i] = fault;
+    }
+}
+
+}  // namespace
+
+void whole_power_many(const double* bases, std::size_t count, int n, double* out, Fault* faults) {
+    if (n >= -1 && n <= 2) return simple_power_many(bases, count, n, out, faults);
+    if (has_fma())
+        power_many_fma(bases, count, n, out, faults);
+    else
+        power_many_plain(bases, count, n, out, faults);
+}
+
+namespace detail {
+
+double whole_power_without_fma(double base, int n, Fault& fault) {
+    double out;
+    if (simple_power(base, n, out, fault)) return out;
+    return power_one_plain(base, n, fault);
+}
+
+void whole_power_many_without_fma(const double* bases, std::size_t count, int n, double* out,
+                                  Fault* faults) {
+    if (n >= -1 && n <= 2) return simple_power_many(bases, count, n, out, faults);
+    power_many_plain(bases, count, n, out, faults);
+}
+
+}  // namespace detail
+
+}  // namespace quadrix
