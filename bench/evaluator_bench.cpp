@@ -1,20 +1,23 @@
-// Evaluates the same expressions over 100 000 points with our CurveFunction, with muparser
-// and with hand-written C++, and prints ns per evaluation and the ratios between them. With
-// --rows it also prints them as tab-separated ROW lines, which scripts/bench gathers into one
-// table with the other benchmarks.
+// Evaluates the same expressions over 100 000 points with our CurveFunction (in bulk, and one
+// point at a time as bisections do), with its two well-known peers muparser and fparser, and
+// with the C++ a programmer would write for the same function, and prints ns per evaluation
+// and the ratios between them. With --rows it also prints tab-separated ROW lines, which
+// scripts/bench gathers into one table with the other benchmarks.
 //
-// The hand-written lambdas compute exactly what the expressions mean in our language (x^2 is
-// x*x, higher whole powers go through std::pow, (x>0) is 1 or 0), so every variant produces
-// the same values; the benchmark checks that before timing anything.
+// The hand-written code is the natural code, not a transcription of our semantics: x*x*x for a
+// cube, Horner's scheme for a polynomial. Its values therefore differ from ours by a few ulp
+// (ours round every whole power once); agreement is checked before timing, within a few ulp of
+// the size of the terms, and kept apart from the timing.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
+#include <fparser.hh>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,28 +33,68 @@ struct Case {
     const char* name;
     const char* ours;      // as a user types it
     const char* muparser;  // the same expression in muparser's syntax
-    std::function<double(double)> native;
+    const char* fparser;   // and in fparser's
+    double (*native)(double);
+    double (*scale)(double);  // the size of the terms, for the agreement check
 };
 
 double poly12(double x) {
-    return 0.5 * std::pow(x, 11) - 1.25 * std::pow(x, 10) + 2 * std::pow(x, 9) -
-           0.75 * std::pow(x, 8) + std::pow(x, 7) - 3 * std::pow(x, 6) + 0.25 * std::pow(x, 5) +
-           4 * std::pow(x, 4) - std::pow(x, 3) + 2.5 * (x * x) - 7 * x + 1.5;
+    return ((((((((((0.5 * x - 1.25) * x + 2) * x - 0.75) * x + 1) * x - 3) * x + 0.25) * x + 4) *
+                  x -
+              1) *
+                 x +
+             2.5) *
+                x -
+            7) *
+               x +
+           1.5;
 }
+
+double poly12_scale(double x) {
+    const double c[] = {1.5, 7, 2.5, 1, 4, 0.25, 3, 1, 0.75, 2, 1.25, 0.5};
+    double sum = 0;
+    double p = 1;
+    for (double ci : c) {
+        sum += ci * p;
+        p *= std::fabs(x);
+    }
+    return sum;
+}
+
+#define QUADRIX_POLY12 "0.5x^11-1.25x^10+2x^9-0.75x^8+x^7-3x^6+0.25x^5+4x^4-x^3+2.5x^2-7x+1.5"
+#define QUADRIX_POLY12_MU \
+    "0.5*x^11-1.25*x^10+2*x^9-0.75*x^8+x^7-3*x^6+0.25*x^5+4*x^4-x^3+2.5*x^2-7*x+1.5"
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> list = {
-        {"x*sin(x)", "x*sin(x)", "x*sin(x)", [](double x) { return x * std::sin(x); }},
-        {"x^2+3x-2", "x^2+3x-2", "x^2+3*x-2", [](double x) { return x * x + 3 * x - 2; }},
+        {"x*sin(x)", "x*sin(x)", "x*sin(x)", "x*sin(x)", [](double x) { return x * std::sin(x); },
+         [](double x) { return std::fabs(x); }},
+        {"x^2+3x-2", "x^2+3x-2", "x^2+3*x-2", "x^2+3*x-2",
+         [](double x) { return x * x + 3 * x - 2; },
+         [](double x) { return x * x + 3 * std::fabs(x) + 2; }},
         {"sqrt(abs(x))*exp(-x^2/8)", "sqrt(abs(x))*exp(-x^2/8)", "sqrt(abs(x))*exp(-(x^2)/8)",
-         [](double x) { return std::sqrt(std::fabs(x)) * std::exp(-(x * x) / 8); }},
-        {"(x>0)*x+sin(x)^3", "(x>0)*x+sin(x)^3", "(x>0)*x+sin(x)^3",
-         [](double x) { return (x > 0 ? 1.0 : 0.0) * x + std::pow(std::sin(x), 3); }},
-        {"1/(1+25x^2)", "1/(1+25x^2)", "1/(1+25*x^2)",
-         [](double x) { return 1 / (1 + 25 * (x * x)); }},
-        {"12-term polynomial",
-         "0.5x^11-1.25x^10+2x^9-0.75x^8+x^7-3x^6+0.25x^5+4x^4-x^3+2.5x^2-7x+1.5",
-         "0.5*x^11-1.25*x^10+2*x^9-0.75*x^8+x^7-3*x^6+0.25*x^5+4*x^4-x^3+2.5*x^2-7*x+1.5", poly12},
+         "sqrt(abs(x))*exp(-(x^2)/8)",
+         [](double x) { return std::sqrt(std::fabs(x)) * std::exp(-(x * x) / 8); },
+         [](double x) { return std::sqrt(std::fabs(x)); }},
+        {"(x>0)*x+sin(x)^3", "(x>0)*x+sin(x)^3", "(x>0)*x+sin(x)^3", "(x>0)*x+sin(x)^3",
+         [](double x) {
+             const double s = std::sin(x);
+             return (x > 0 ? 1.0 : 0.0) * x + s * s * s;
+         },
+         [](double x) { return std::fabs(x) + 1; }},
+        {"1/(1+25x^2)", "1/(1+25x^2)", "1/(1+25*x^2)", "1/(1+25*x^2)",
+         [](double x) { return 1 / (1 + 25 * (x * x)); }, [](double) { return 1.0; }},
+        {"x^5-5x^3+4x", "x^5-5x^3+4x", "x^5-5*x^3+4*x", "x^5-5*x^3+4*x",
+         [](double x) {
+             const double x2 = x * x;
+             return ((x2 - 5) * x2 + 4) * x;
+         },
+         [](double x) {
+             const double a = std::fabs(x);
+             return a * a * a * a * a + 5 * a * a * a + 4 * a;
+         }},
+        {"12-term polynomial", QUADRIX_POLY12, QUADRIX_POLY12_MU, QUADRIX_POLY12_MU, poly12,
+         poly12_scale},
     };
     return list;
 }
@@ -65,6 +108,32 @@ const std::vector<double>& grid() {
     }();
     return xs;
 }
+
+// fparser's optimizer rewrites the expression; both are set up the same way for every case.
+struct Fparser {
+    FunctionParser parser;
+    explicit Fparser(const char* expression) {
+        if (parser.Parse(expression, "x") >= 0) {
+            std::fprintf(stderr, "fparser: %s: %s\n", expression, parser.ErrorMsg());
+            std::exit(1);
+        }
+        parser.Optimize();
+    }
+    double operator()(double x) { return parser.Eval(&x); }
+};
+
+struct Muparser {
+    mu::Parser parser;
+    double x = 0.0;
+    explicit Muparser(const char* expression) {
+        parser.DefineVar("x", &x);
+        parser.SetExpr(expression);
+    }
+    double operator()(double at) {
+        x = at;
+        return parser.Eval();
+    }
+};
 
 void bm_ours_many(benchmark::State& state, const Case& c) {
     const quadrix::CurveFunction fn = quadrix::compile_fn(c.ours);
@@ -85,25 +154,21 @@ void bm_ours_single(benchmark::State& state, const Case& c) {
     }
 }
 
-void bm_muparser(benchmark::State& state, const Case& c) {
-    mu::Parser parser;
-    double x = 0.0;
-    parser.DefineVar("x", &x);
-    parser.SetExpr(c.muparser);
+template <class Peer>
+void bm_peer(benchmark::State& state, const char* expression) {
+    Peer peer(expression);
     std::vector<double> out(POINTS);
     for (auto _ : state) {
-        for (std::size_t i = 0; i < POINTS; ++i) {
-            x = grid()[i];
-            out[i] = parser.Eval();
-        }
+        for (std::size_t i = 0; i < POINTS; ++i)
+            out[i] = peer(grid()[i]);
         benchmark::DoNotOptimize(out.data());
     }
 }
 
 void bm_native(benchmark::State& state, const Case& c) {
     std::vector<double> out(POINTS);
-    // Inline the lambda's body into the loop as a compiler would for hand-written code.
-    auto run = [&](auto&& f) {
+    // A loop per function, as a compiler sees hand-written code: the call inlined.
+    const auto run = [&](auto&& f) {
         for (auto _ : state) {
             for (std::size_t i = 0; i < POINTS; ++i)
                 out[i] = f(grid()[i]);
@@ -111,36 +176,48 @@ void bm_native(benchmark::State& state, const Case& c) {
         }
     };
     const std::string name = c.name;
-    if (name == "x*sin(x)")
-        run([](double x) { return x * std::sin(x); });
-    else if (name == "x^2+3x-2")
-        run([](double x) { return x * x + 3 * x - 2; });
-    else if (name == "sqrt(abs(x))*exp(-x^2/8)")
-        run([](double x) { return std::sqrt(std::fabs(x)) * std::exp(-(x * x) / 8); });
-    else if (name == "(x>0)*x+sin(x)^3")
-        run([](double x) { return (x > 0 ? 1.0 : 0.0) * x + std::pow(std::sin(x), 3); });
-    else if (name == "1/(1+25x^2)")
-        run([](double x) { return 1 / (1 + 25 * (x * x)); });
-    else
-        run(poly12);
+    const std::vector<Case>& all = cases();
+    // The lambdas are captureless, so each name picks its own inlined loop.
+    if (name == all[0].name) return run(all[0].native);
+    if (name == all[1].name) return run([](double x) { return x * x + 3 * x - 2; });
+    if (name == all[2].name)
+        return run([](double x) { return std::sqrt(std::fabs(x)) * std::exp(-(x * x) / 8); });
+    if (name == all[3].name) {
+        return run([](double x) {
+            const double s = std::sin(x);
+            return (x > 0 ? 1.0 : 0.0) * x + s * s * s;
+        });
+    }
+    if (name == all[4].name) return run([](double x) { return 1 / (1 + 25 * (x * x)); });
+    if (name == all[5].name) {
+        return run([](double x) {
+            const double x2 = x * x;
+            return ((x2 - 5) * x2 + 4) * x;
+        });
+    }
+    run(poly12);
 }
 
-// Every variant must compute the same function before its speed means anything.
+// Every variant must compute the same function before its speed means anything: within a few
+// ulp of the size of the terms, which the natural code rounds differently.
 bool check_agreement() {
     bool ok = true;
+    constexpr double ULPS = 8 * std::numeric_limits<double>::epsilon();
     for (const Case& c : cases()) {
         const quadrix::CurveFunction fn = quadrix::compile_fn(c.ours);
-        mu::Parser parser;
-        double x = 0.0;
-        parser.DefineVar("x", &x);
-        parser.SetExpr(c.muparser);
-        for (double v : {-3.7, -1.0, -0.25, 0.0, 0.5, 1.3, 2.9}) {
-            x = v;
-            const double ours = fn(v), native = c.native(v), mu = parser.Eval();
-            if (ours != native || std::fabs(mu - ours) > 1e-12 * std::max(1.0, std::fabs(ours))) {
-                std::fprintf(stderr, "%s at %g: ours %.17g native %.17g muparser %.17g\n", c.name,
-                             v, ours, native, mu);
-                ok = false;
+        Muparser mu(c.muparser);
+        Fparser fp(c.fparser);
+        for (double x : {-3.7, -1.0, -0.25, 0.0, 0.5, 1.3, 2.9, 3.999}) {
+            const double ours = fn(x);
+            const double tolerance = ULPS * c.scale(x);
+            for (const auto& [who, value] :
+                 {std::pair{"native", c.native(x)}, std::pair{"muparser", mu(x)},
+                  std::pair{"fparser", fp(x)}}) {
+                if (std::fabs(value - ours) > tolerance) {
+                    std::fprintf(stderr, "%s at %g: ours %.17g, %s %.17g\n", c.name, x, ours, who,
+                                 value);
+                    ok = false;
+                }
             }
         }
     }
@@ -166,10 +243,10 @@ class Collector : public benchmark::ConsoleReporter {
 
 // One line for scripts/bench: name, measured, what it is set against, their ratio, the goal on
 // the ratio, and pass, fail or info (a row that has no goal of its own).
-void table_row(const std::string& name, double measured, const char* against, double reference,
-               const char* goal, const char* verdict) {
+void table_row(const std::string& name, double measured, const std::string& against,
+               double reference, const char* goal, const char* verdict) {
     std::printf("ROW\t%s\t%.2f ns/eval\t%s %.2f ns/eval\t%.2f\t%s\t%s\n", name.c_str(), measured,
-                against, reference, measured / reference, goal, verdict);
+                against.c_str(), reference, measured / reference, goal, verdict);
 }
 
 }  // namespace
@@ -177,50 +254,51 @@ void table_row(const std::string& name, double measured, const char* against, do
 int main(int argc, char** argv) {
     const bool rows = quadrix::bench::take_rows_flag(argc, argv);
     if (!check_agreement()) return 1;
+    const char* kinds[] = {"quadrix_many", "quadrix_single", "muparser", "fparser", "native"};
     for (const Case& c : cases()) {
         const std::string n = c.name;
-        benchmark::RegisterBenchmark(("quadrix_many/" + n).c_str(), bm_ours_many, c)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("quadrix_single/" + n).c_str(), bm_ours_single, c)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("muparser/" + n).c_str(), bm_muparser, c)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("native/" + n).c_str(), bm_native, c)
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("quadrix_many/" + n).c_str(), bm_ours_many, c);
+        benchmark::RegisterBenchmark(("quadrix_single/" + n).c_str(), bm_ours_single, c);
+        benchmark::RegisterBenchmark(("muparser/" + n).c_str(), bm_peer<Muparser>, c.muparser);
+        benchmark::RegisterBenchmark(("fparser/" + n).c_str(), bm_peer<Fparser>, c.fparser);
+        benchmark::RegisterBenchmark(("native/" + n).c_str(), bm_native, c);
     }
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    std::printf("\n%-26s %10s %10s %10s %10s %12s %12s\n", "expression (ns/eval)", "quadrix",
-                "q.single", "muparser", "native", "mu/quadrix", "quadrix/nat");
+    std::printf("\n%-26s %9s %9s %9s %9s %9s %10s %10s\n", "expression (ns/eval)", "quadrix",
+                "q.single", "muparser", "fparser", "native", "peer/ours", "ours/nat");
     double log_sum = 0.0;
     int count = 0;
     bool all_faster = true;
     struct Timed {
         const Case* c;
-        double ours, muparser, native;
+        double ours, single, peer, native;
+        const char* peer_name;
     };
     std::vector<Timed> timed;
     for (const Case& c : cases()) {
-        const std::string n = c.name;
-        auto get = [&](const std::string& kind) {
-            const auto it = collector.ns.find(kind + "/" + n);
-            return it == collector.ns.end() ? NAN : it->second;
-        };
-        const double q = get("quadrix_many"), s = get("quadrix_single"), m = get("muparser"),
-                     h = get("native");
-        if (std::isnan(q) || std::isnan(m) || std::isnan(h)) continue;
-        std::printf("%-26s %10.2f %10.2f %10.2f %10.2f %11.2fx %11.2fx\n", c.name, q, s, m, h,
-                    m / q, q / h);
-        log_sum += std::log(q / h);
+        double t[5];
+        bool complete = true;
+        for (int k = 0; k < 5; ++k) {
+            const auto it = collector.ns.find(std::string(kinds[k]) + "/" + c.name);
+            complete = complete && it != collector.ns.end();
+            t[k] = complete ? it->second : NAN;
+        }
+        if (!complete) continue;
+        const bool mu_better = t[2] < t[3];
+        const double peer = mu_better ? t[2] : t[3];
+        std::printf("%-26s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2fx %9.2fx\n", c.name, t[0], t[1], t[2],
+                    t[3], t[4], peer / t[0], t[0] / t[4]);
+        log_sum += std::log(t[0] / t[4]);
         ++count;
-        all_faster = all_faster && q < m;
-        timed.push_back({&c, q, m, h});
+        all_faster = all_faster && t[0] < peer;
+        timed.push_back({&c, t[0], t[1], peer, t[4], mu_better ? "muparser" : "fparser"});
     }
     if (count > 0) {
         std::printf(
-            "geometric mean quadrix/native: %.2fx (goal <= 2); faster than muparser on "
+            "geometric mean quadrix/native: %.2fx (goal <= 2); faster than the better peer on "
             "every expression: %s\n",
             std::exp(log_sum / count), all_faster ? "yes" : "no");
     }
@@ -231,10 +309,12 @@ int main(int argc, char** argv) {
             const std::string name = std::string(t.c->name) == t.c->ours
                                          ? "`" + std::string(t.c->name) + "`"
                                          : std::string(t.c->name);
-            table_row("evaluator " + name + " vs muparser", t.ours, "muparser", t.muparser, "< 1",
-                      t.ours < t.muparser ? "pass" : "fail");
+            table_row("evaluator " + name + " vs the better peer", t.ours, t.peer_name, t.peer,
+                      "< 1", t.ours < t.peer ? "pass" : "fail");
             table_row("evaluator " + name + " vs native", t.ours, "native", t.native, "mean ≤ 2",
                       "info");
+            table_row("evaluator " + name + ", one point at a time", t.single, t.peer_name, t.peer,
+                      "", "info");
         }
         if (count > 0) {
             const double mean = std::exp(log_sum / count);

@@ -1,6 +1,8 @@
 #include "expr/compiler.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -63,9 +65,48 @@ class CodeGen {
     Program run() {
         program_.code.reserve(syntax_.nodes.size() + 1);
         emit(syntax_.root);
-        fuse();
+        const std::vector<int> table = power_table_worth_it();
+        fuse(!table.empty());
+        set_power_table(table);
         program_.max_depth = stack_depth(program_.code, 0, program_.code.size());
         return std::move(program_);
+    }
+
+    // The exponents of the whole powers of x that bulk evaluation should work out in one table:
+    // worth it when one chain of multiplications up to the highest costs less than raising x
+    // to each on its own (by squarings). Empty when not. With a table, x^2 joins it.
+    std::vector<int> power_table_worth_it() const {
+        std::vector<int> exponents;
+        for (const Instr& in : program_.code)
+            if (in.op == Op::XPow) exponents.push_back(in.arg);
+        std::sort(exponents.begin(), exponents.end());
+        exponents.erase(std::unique(exponents.begin(), exponents.end()), exponents.end());
+        if (exponents.empty() || program_.has_jumps) return {};
+        int separately = 0;
+        for (int n : exponents) {
+            const auto bits = static_cast<unsigned>(n);
+            separately += std::bit_width(bits) - 1 + std::popcount(bits) - 1;
+        }
+        if (exponents.back() - 1 > separately) return {};
+        exponents.insert(exponents.begin(), 2);
+        return exponents;
+    }
+
+    void set_power_table(const std::vector<int>& exponents) {
+        program_.power_row.fill(-1);
+        // The squares of x join the table only where the table is worth it.
+        std::vector<int> used;
+        for (const Instr& in : program_.code) {
+            if (in.op == Op::XPow || in.op == Op::XPowMulC || in.op == Op::AddXPowMulC)
+                used.push_back(in.arg);
+        }
+        if (exponents.empty()) return;
+        for (int n : exponents) {
+            if (std::find(used.begin(), used.end(), n) == used.end()) continue;
+            program_.power_row[static_cast<std::size_t>(n)] =
+                static_cast<std::int8_t>(program_.power_table.size());
+            program_.power_table.push_back(n);
+        }
     }
 
   private:
@@ -326,6 +367,13 @@ class CodeGen {
         if (here() == exp_start + 1 && c[exp_start].op == Op::Const) {
             const double e = c[exp_start].value;
             c.pop_back();
+            // A whole power of x itself, the stuff of polynomials, in one instruction.
+            if (exp_start == start + 1 && c[start].op == Op::X && e >= 3.0 &&
+                e <= MAX_EXACT_EXPONENT && e == std::trunc(e)) {
+                c.pop_back();
+                c.push_back(make(Op::XPow, 0.0, 0, static_cast<std::int32_t>(e)));
+                return {start, false, false};
+            }
             if (e == 2.0) {
                 c.push_back(make(Op::Square));
             } else {
@@ -350,27 +398,57 @@ class CodeGen {
         return e;
     }
 
-    // Joins frequent pairs into one instruction: x*c as one push, and t*c+d as one step.
-    void fuse() {
+    // Joins frequent runs into one instruction, each doing the same arithmetic in the same
+    // order: x*c as one push, t*c+d as one step, and the terms of a polynomial, a*x^k or a*x
+    // added to or taken from what comes before, as one step each. Works on the tail of the
+    // rewritten code, so that a fused instruction can fuse again with the next.
+    void fuse(bool power_table) {
+        // Jump offsets count instructions, so fusing is skipped where a chain jumps.
+        if (program_.has_jumps) return;
         auto& c = code();
         std::vector<Instr> out;
         out.reserve(c.size());
-        // Jump offsets count instructions, so fusing is skipped where a chain jumps.
-        if (program_.has_jumps) return;
-        for (std::size_t i = 0; i < c.size(); ++i) {
-            if (i + 1 < c.size() && c[i].op == Op::X && c[i + 1].op == Op::MulC) {
-                out.push_back(make(Op::XMulC, c[i + 1].value));
-                ++i;
-            } else if (i + 1 < c.size() && c[i].op == Op::MulC && c[i + 1].op == Op::AddC) {
-                Instr in = make(Op::MulAddC, c[i].value);
-                in.value2 = c[i + 1].value;
-                out.push_back(in);
-                ++i;
-            } else {
-                out.push_back(c[i]);
-            }
+        for (const Instr& next : c) {
+            out.push_back(next);
+            while (out.size() >= 2 && combine(out[out.size() - 2], out.back(), power_table))
+                out.pop_back();
         }
         c = std::move(out);
+    }
+
+    // Whether p followed by q does what one instruction does; if so p becomes it.
+    static bool combine(Instr& p, const Instr& q, bool power_table) {
+        // c*x and x*c are the same product, exactly.
+        if ((p.op == Op::X && q.op == Op::MulC) || (p.op == Op::Const && q.op == Op::MulX)) {
+            p = make(Op::XMulC, q.op == Op::MulC ? q.value : p.value);
+            return true;
+        }
+        if (p.op == Op::MulC && q.op == Op::AddC) {
+            p.op = Op::MulAddC;
+            p.value2 = q.value;
+            return true;
+        }
+        if (power_table && p.op == Op::X && q.op == Op::Square) {
+            p = make(Op::XPow, 0.0, 0, 2);
+            return true;
+        }
+        if (p.op == Op::XPow && q.op == Op::MulC) {
+            p = make(Op::XPowMulC, q.value, 0, p.arg);
+            return true;
+        }
+        // a - b is a + (-b) to the bit, and 1*t is t.
+        const bool add_or_sub = q.op == Op::Add || q.op == Op::Sub;
+        const double sign = q.op == Op::Sub ? -1.0 : 1.0;
+        if (power_table && add_or_sub && (p.op == Op::XPow || p.op == Op::XPowMulC)) {
+            const double factor = p.op == Op::XPow ? 1.0 : p.value;
+            p = make(Op::AddXPowMulC, sign * factor, 0, p.arg);
+            return true;
+        }
+        if (add_or_sub && p.op == Op::XMulC) {
+            p = make(Op::AddXMulC, sign * p.value);
+            return true;
+        }
+        return false;
     }
 
     const Syntax& syntax_;

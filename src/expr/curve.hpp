@@ -10,7 +10,7 @@ namespace quadrix {
 /// or NaN) or a failure: a compiled expression, an interpolated series, the difference of two
 /// curves, a slope. Every numerical algorithm takes its functions through this interface.
 class Curve {
-public:
+  public:
     virtual ~Curve() = default;
 
     /// The value at x, or why there is none. Never throws.
@@ -19,10 +19,11 @@ public:
     /// Evaluates at every xs[i] into out[i]; out.size() must be at least xs.size(). The
     /// default calls eval point by point; curves that can do better override it.
     virtual void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept {
-        for (std::size_t i = 0; i < xs.size(); ++i) out[i] = eval(xs[i]);
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            out[i] = eval(xs[i]);
     }
 
-protected:
+  protected:
     Curve() = default;
     Curve(const Curve&) = default;
     Curve& operator=(const Curve&) = default;

@@ -1,6 +1,9 @@
 #include "expr/curve_function.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -83,14 +86,53 @@ void compare_dispatch_c(CmpKind kind, double* a, double c, std::size_t n) {
     }
 }
 
+// Whether any of n faults is set; all bits zero is no fault. Four bytes at a time, so that the
+// compiler checks several faults at once.
+[[gnu::always_inline]] inline bool any_fault(const Fault* faults, std::size_t n) {
+    static_assert(sizeof(Fault) == sizeof(std::uint32_t));
+    std::uint32_t any = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &faults[i], sizeof bits);
+        any |= bits;
+    }
+    return any != 0;
+}
+
+// out[i] = {values[i], no fault} for i < n: two points to each 32-byte store where the CPU has
+// them, instead of a store for each value and each fault.
+[[gnu::always_inline]] inline void write_values(const double* values, std::size_t n,
+                                                Evaluation* out) {
+    static_assert(sizeof(Evaluation) == 2 * sizeof(double));
+    using Four = double __attribute__((vector_size(32)));
+    const Four zero{};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Four v;
+        std::memcpy(&v, values + i, sizeof v);
+        // (v0, 0, v1, 0) and (v2, 0, v3, 0): each value, then zero bytes for its fault and
+        // padding.
+        const Four first = __builtin_shufflevector(v, zero, 0, 4, 1, 4);
+        const Four second = __builtin_shufflevector(v, zero, 2, 4, 3, 4);
+        std::memcpy(static_cast<void*>(out + i), &first, sizeof first);
+        std::memcpy(static_cast<void*>(out + i + 2), &second, sizeof second);
+    }
+    for (; i < n; ++i)
+        out[i] = Evaluation{values[i], Fault{}};
+}
+
 // Runs code[begin, end) over n points. With Fixed == 1 it is the single-point evaluator (the
 // lane loops collapse and the first failure returns at once); otherwise it runs a block of up
 // to BLOCK points, one instruction at a time over all of them, and records the first failure
 // of each point in faults[i]. The point's later garbage values are ignored, so the recorded
 // failure is the one a single-point evaluation would report. Returns a pointer to the result.
 template <std::size_t Fixed>
-const double* run(const Program& prog, std::size_t begin, std::size_t end, const double* xs,
-                  std::size_t n_runtime, double* stack, Fault* faults) {
+[[gnu::always_inline]] inline const double* run(const Program& prog, std::size_t begin,
+                                                std::size_t end, const double* xs,
+                                                std::size_t n_runtime, double* stack, Fault* faults,
+                                                const double* table = nullptr,
+                                                const Fault* table_faults = nullptr,
+                                                std::uint64_t faulted_rows = 0) {
     constexpr bool scalar = Fixed == 1;
     const std::size_t n = scalar ? 1 : n_runtime;
     const std::size_t stride = scalar ? 1 : BLOCK;
@@ -136,6 +178,61 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
                 top += stride;
                 QUADRIX_LANES top[i] = xs[i];
                 break;
+            case Op::XPow:
+            case Op::XPowMulC:
+            case Op::AddXPowMulC: {
+                // x^k, times a factor, added to the top or pushed.
+                const int power = in.arg;
+                const bool add = in.op == Op::AddXPowMulC;
+                const bool scaled = in.op != Op::XPow;
+                const double factor = in.value;
+                if constexpr (scalar) {
+                    Fault f;
+                    const double p = whole_power(xs[0], power, f);
+                    if (f) {
+                        faults[0] = f;
+                        return nullptr;
+                    }
+                    const double term = scaled ? factor * p : p;
+                    if (add) {
+                        top[0] = top[0] + term;
+                    } else {
+                        top += stride;
+                        top[0] = term;
+                    }
+                } else {
+                    const int row = prog.power_row[static_cast<std::size_t>(power)];
+                    const double* powers;
+                    if (row >= 0 && table != nullptr) {
+                        powers = table + static_cast<std::size_t>(row) * BLOCK;
+                        const Fault* power_faults =
+                            table_faults + static_cast<std::size_t>(row) * BLOCK;
+                        if ((faulted_rows >> row) & 1U)
+                            QUADRIX_FAIL_WHERE(power_faults[i], power_faults[i]);
+                    } else {
+                        // Without a table (then nothing adds a power to the top) the power is
+                        // worked out in its own slot.
+                        whole_power_many(xs, n, power, top + stride, faults);
+                        powers = top + stride;
+                    }
+                    if (add) {
+                        QUADRIX_LANES top[i] = top[i] + factor * powers[i];
+                    } else {
+                        top += stride;
+                        if (scaled) {
+                            QUADRIX_LANES top[i] = factor * powers[i];
+                        } else if (powers != top) {
+                            QUADRIX_LANES top[i] = powers[i];
+                        }
+                    }
+                }
+                break;
+            }
+            case Op::AddXMulC: {
+                const double c = in.value;
+                QUADRIX_LANES top[i] = top[i] + c * xs[i];
+                break;
+            }
             case Op::XMulC: {
                 top += stride;
                 const double c = in.value;
@@ -310,6 +407,17 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
                     case Fn::Abs:
                         QUADRIX_LANES top[i] = std::fabs(top[i]);
                         break;
+                    case Fn::Exp: {
+                        const Fault range = fault_of(FaultCode::Range, fn);
+                        QUADRIX_LANES {
+                            const double r = std::exp(top[i]);
+                            // Only a finite argument can overflow.
+                            if (r == INF && top[i] != INF) [[unlikely]]
+                                QUADRIX_FAIL_LANE(range);
+                            top[i] = r;
+                        }
+                        break;
+                    }
                     default:
                         QUADRIX_LANES {
                             Fault f;
@@ -365,8 +473,11 @@ const double* run(const Program& prog, std::size_t begin, std::size_t end, const
             case Op::Square: {
                 // Only the square of a finite number can overflow; the square of an infinity
                 // is an infinity by the ordinary rules.
-                int bad = 0;
-                QUADRIX_LANES bad |= (top[i] * top[i] == INF) & (std::fabs(top[i]) != INF);
+                std::int64_t bad = 0;
+                QUADRIX_LANES {
+                    const double v = top[i];
+                    bad |= (v * v == INF) & (std::fabs(v) != INF);
+                }
                 if (bad) {
                     QUADRIX_FAIL_WHERE(top[i] * top[i] == INF && std::fabs(top[i]) != INF,
                                        fault_of(FaultCode::Range, Fn::Rpow));
@@ -396,6 +507,8 @@ std::size_t stack_depth(const std::vector<Instr>& code, std::size_t begin, std::
             case Op::Const:
             case Op::X:
             case Op::XMulC:
+            case Op::XPow:
+            case Op::XPowMulC:
                 ++depth;
                 break;
             case Op::Add:
@@ -453,6 +566,59 @@ double CurveFunction::operator()(double x) const {
     return r.value;
 }
 
+namespace {
+
+// Evaluates blocks of points through the program and writes them out. Built twice: for any
+// x86-64 CPU, and with AVX2, where the instruction loops work on four points at a time. Both
+// do the same arithmetic to the bit: there is no fused multiply-add, and the math library's
+// functions are the same.
+[[gnu::always_inline]] inline void evaluate_blocks(const Program& prog, const double* xs,
+                                                   std::size_t count, double* stack, double* table,
+                                                   Fault* table_faults, Evaluation* out) {
+    Fault faults[BLOCK];
+    for (std::size_t start = 0; start < count; start += BLOCK) {
+        const std::size_t n = std::min(BLOCK, count - start);
+        for (std::size_t i = 0; i < n; ++i)
+            faults[i] = Fault{};
+        std::uint64_t faulted_rows = 0;
+        if (!prog.power_table.empty()) {
+            faulted_rows =
+                whole_power_table(xs + start, n, prog.power_table, table, table_faults, BLOCK);
+        }
+        const double* top = run<0>(prog, 0, prog.code.size(), xs + start, n, stack, faults, table,
+                                   table_faults, faulted_rows);
+        if (!any_fault(faults, n)) {
+            write_values(top, n, out + start);
+            continue;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            out[start + i] = faults[i] ? Evaluation{NaN, faults[i]} : Evaluation{top[i], Fault{}};
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void evaluate_blocks_avx2(const Program& prog, const double* xs,
+                                                          std::size_t count, double* stack,
+                                                          double* table, Fault* table_faults,
+                                                          Evaluation* out) {
+    evaluate_blocks(prog, xs, count, stack, table, table_faults, out);
+}
+
+void evaluate_blocks_plain(const Program& prog, const double* xs, std::size_t count, double* stack,
+                           double* table, Fault* table_faults, Evaluation* out) {
+    evaluate_blocks(prog, xs, count, stack, table, table_faults, out);
+}
+
+bool has_avx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+}  // namespace
+
 void CurveFunction::eval_many(std::span<const double> xs,
                               std::span<Evaluation> out) const noexcept {
     const Program& prog = *program_;
@@ -463,19 +629,25 @@ void CurveFunction::eval_many(std::span<const double> xs,
             out[i] = eval(xs[i]);
         return;
     }
-    std::vector<double> stack(prog.max_depth * BLOCK);
+    // Small stacks live on the call stack; bisections ask for a few points at a time.
+    constexpr std::size_t SMALL_DEPTH = 8;
+    alignas(64) double small[SMALL_DEPTH * BLOCK];
+    std::vector<double> large;
+    double* stack = small;
+    if (prog.max_depth > SMALL_DEPTH) {
+        large.resize(prog.max_depth * BLOCK);
+        stack = large.data();
+    }
+    std::vector<double> table(prog.power_table.size() * BLOCK);
+    std::vector<Fault> table_faults(table.size());
     // Nothing between the blocks calls into other libraries, so once is enough.
     clear_upper_vector_state();
-    Fault faults[BLOCK];
-    for (std::size_t start = 0; start < count; start += BLOCK) {
-        const std::size_t n = std::min(BLOCK, count - start);
-        for (std::size_t i = 0; i < n; ++i)
-            faults[i] = Fault{};
-        const double* top =
-            run<0>(prog, 0, prog.code.size(), xs.data() + start, n, stack.data(), faults);
-        for (std::size_t i = 0; i < n; ++i) {
-            out[start + i] = faults[i] ? Evaluation{NaN, faults[i]} : Evaluation{top[i], Fault{}};
-        }
+    if (has_avx2()) {
+        evaluate_blocks_avx2(prog, xs.data(), count, stack, table.data(), table_faults.data(),
+                             out.data());
+    } else {
+        evaluate_blocks_plain(prog, xs.data(), count, stack, table.data(), table_faults.data(),
+                              out.data());
     }
 }
 

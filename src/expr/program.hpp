@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "expr/math_functions.hpp"
 #include "expr/rpow.hpp"
+#include "expr/whole_power.hpp"
 
 namespace quadrix {
 
@@ -40,17 +42,21 @@ enum class Op : std::uint8_t {
     DivX,
     RSubX,
     RDivX,
-    MulAddC,  ///< top = top * value + value2 (two roundings, exactly as written)
-    Cmp,      ///< pop b, a; push (a cmp b) as 1 or 0; aux = comparison
-    CmpC,     ///< top = (top cmp value)
-    CmpJump,  ///< chain step: pop b, a; if !(a cmp b) push 0 and skip `arg` instructions,
-              ///< else push b
-    Call1,    ///< top = fn(top); aux = function
-    LogBase,  ///< pop base, x; push log(x) / log(base)
-    Rpow,     ///< pop e, b; push b ** e
-    PowC,     ///< top = top ** plans[arg]
-    Square,   ///< top = top ** 2
-    Fail,     ///< fail with the fault (aux = code, arg = fn | given << 8)
+    MulAddC,      ///< top = top * value + value2 (two roundings, exactly as written)
+    Cmp,          ///< pop b, a; push (a cmp b) as 1 or 0; aux = comparison
+    CmpC,         ///< top = (top cmp value)
+    CmpJump,      ///< chain step: pop b, a; if !(a cmp b) push 0 and skip `arg` instructions,
+                  ///< else push b
+    Call1,        ///< top = fn(top); aux = function
+    LogBase,      ///< pop base, x; push log(x) / log(base)
+    Rpow,         ///< pop e, b; push b ** e
+    PowC,         ///< top = top ** plans[arg]
+    Square,       ///< top = top ** 2
+    XPow,         ///< push x ** arg, a whole power of 2 ... MAX_EXACT_EXPONENT
+    XPowMulC,     ///< push (x ** arg) * value
+    AddXPowMulC,  ///< top = top + value * (x ** arg) (two roundings, exactly as written)
+    AddXMulC,     ///< top = top + value * x (two roundings)
+    Fail,         ///< fail with the fault (aux = code, arg = fn | given << 8)
 };
 
 enum class CmpKind : std::uint8_t { Lt, Le, Gt, Ge, Eq, Ne };
@@ -66,6 +72,11 @@ struct Instr {
 struct Program {
     std::vector<Instr> code;
     std::vector<PowerPlan> plans;
+    /// The exponents of the XPow instructions, ascending, when bulk evaluation works them out
+    /// together in one table per block (see whole_power_table); empty otherwise.
+    std::vector<int> power_table;
+    /// The row of power_table that holds each exponent, -1 for none.
+    std::array<std::int8_t, MAX_EXACT_EXPONENT + 1> power_row{};
     std::size_t max_depth = 1;
     bool has_jumps = false;  ///< comparison chains short-circuit per point
 };

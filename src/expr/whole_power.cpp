@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <span>
 
 // The fast path carries the power as a double-double (hi + lo, about 106 bits) and rounds it
 // once; where that rounding cannot be told apart from the other candidate, or the result is
@@ -27,11 +29,12 @@ constexpr std::uint64_t MANTISSA_BITS = 0x000fffffffffffff;
 // The biased exponent of a double in [0.5, 1).
 constexpr std::uint64_t HALF_EXPONENT = 1022;
 
-// The double-double power m^|n| of an m in [0.5, 1) takes at most six squarings and six
-// multiplications, each within 2^-103 of its exact product relative to it, and a squaring
-// doubles the relative error that came before it: in all less than 2^7 * 2^-103, and 2^-104
-// more for the reciprocal of a negative n. The rounding check allows far more, 2^-90; it costs
-// nothing but a slow path once in 2^37 points.
+// The double-double power of |base| to |n| takes at most six squarings and six multiplications,
+// each within 2^-103 of its exact product relative to it, and a squaring doubles the relative
+// error that came before it: in all less than 2^7 * 2^-103, and 2^-104 more for the reciprocal
+// of a negative n; a table's chain of up to 63 multiplications stays within 2^-93 (see
+// chain_multiply). The rounding checks allow more, 2^-90; that costs nothing but a slow path
+// once in 2^37 points.
 constexpr double RELATIVE_ERROR = 0x1p-90;
 
 // What became of one point in the fast path.
@@ -78,6 +81,18 @@ template <bool Fma>
     const double s = p + e;
     lo = e - (s - p);
     hi = s;
+}
+
+// (hi, lo) becomes (hi, lo) * m without putting lo back within half an ulp of hi: the
+// compensated product of a chain of multiplications by one m, whose error stays below
+// 2 (k u)^2 relative after k steps (u = 2^-53), 2^-93 at k = 64.
+template <bool Fma>
+[[gnu::always_inline]] inline void chain_multiply(double& hi, double& lo, double m) {
+    double p;
+    double e;
+    two_product<Fma>(hi, m, p, e);
+    lo = lo * m + e;
+    hi = p;
 }
 
 // (hi, lo) becomes 1 / (hi, lo): one correction step on the reciprocal of hi.
@@ -217,59 +232,136 @@ template <bool Fma>
     return slow_power(base, n, fault);
 }
 
+// The fast paths below take the power of |base| itself, not of its mantissa: that needs no
+// exponent arithmetic, which would keep the compiler from working on several points at once,
+// and it is exact as long as base and power lie well inside the normal range, where every
+// intermediate power lies too (they run monotonically from one to the other), so that no
+// product of the double-double arithmetic overflows or loses bits to underflow. Points outside
+// that range, and the rare one whose rounding cannot be settled, go to power_one.
+constexpr std::size_t CHUNK = 256;
+constexpr double SAFE_LOW = 0x1p-900;
+constexpr double SAFE_HIGH = 0x1p900;
+
+struct Chunk {
+    alignas(64) double base[CHUNK];
+    alignas(64) double a[CHUNK];  // |base|
+    alignas(64) double hi[CHUNK];
+    alignas(64) double lo[CHUNK];
+    alignas(64) std::int64_t safe_base[CHUNK];  // |base| in the safe range (not NaN)
+    std::size_t len = 0;
+
+    // Takes bases[0, len) and starts each power at |base|.
+    [[gnu::always_inline]] void load(const double* bases, std::size_t count) {
+        len = count;
+        for (std::size_t i = 0; i < len; ++i) {
+            base[i] = bases[i];
+            a[i] = std::fabs(base[i]);
+            hi[i] = a[i];
+            lo[i] = 0.0;
+            const std::int64_t safe = (a[i] >= SAFE_LOW) & (a[i] <= SAFE_HIGH);
+            safe_base[i] = safe;
+        }
+    }
+
+    // Whether the power of point i, within RELATIVE_ERROR of hi + lo, rounds to one double for
+    // certain, which is then in r, and lies in the safe range. Rounding is monotonic, so when
+    // hi + lo moved by the error bound either way rounds to the same double, so does every value
+    // in between (a midpoint in between would part them). Integers, not bools, so that the
+    // compiler keeps the comparisons side by side in vector registers.
+    [[gnu::always_inline]] std::int64_t settled(std::size_t i, double& r) const {
+        const double error = hi[i] * RELATIVE_ERROR;
+        r = hi[i] + (lo[i] + error);
+        const double other = hi[i] + (lo[i] - error);
+        // False for NaN, infinities and zero as well.
+        const std::int64_t ok = (r == other) & safe_base[i] & (r >= SAFE_LOW) & (r <= SAFE_HIGH);
+        return ok;
+    }
+
+    // Writes the rounded powers with the sign of base^n to out; tells whether some point is not
+    // settled and must go to power_one.
+    [[gnu::always_inline]] bool round(int n, double* out) const {
+        const std::uint64_t sign_mask = (n & 1) ? SIGN_BIT : 0;
+        std::int64_t all_settled = 1;
+        for (std::size_t i = 0; i < len; ++i) {
+            double r;
+            all_settled &= settled(i, r);
+            out[i] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(r) |
+                                           (std::bit_cast<std::uint64_t>(base[i]) & sign_mask));
+        }
+        return all_settled == 0;
+    }
+};
+
 // The points go through each step of the power together, so that the compiler works on
-// several at once; the rare point the fast path cannot finish goes to slow_power after.
+// several at once.
 template <bool Fma>
 [[gnu::always_inline]] inline void power_many(const double* bases, std::size_t count, int n,
                                               double* out, Fault* faults) {
-    constexpr std::size_t CHUNK = 64;
     const unsigned magnitude = static_cast<unsigned>(std::abs(n));
     const int top = std::bit_width(magnitude) - 2;
-    alignas(64) double base[CHUNK];
-    alignas(64) double m[CHUNK];
-    alignas(64) double hi[CHUNK];
-    alignas(64) double lo[CHUNK];
-    alignas(64) std::uint8_t outcome[CHUNK];
+    Chunk c;
     for (std::size_t start = 0; start < count; start += CHUNK) {
-        const std::size_t len = std::min(CHUNK, count - start);
-        for (std::size_t i = 0; i < len; ++i) {
-            base[i] = bases[start + i];
-            m[i] = mantissa_of(std::bit_cast<std::uint64_t>(base[i]));
-            hi[i] = m[i];
-            lo[i] = 0.0;
-        }
+        c.load(bases + start, std::min(CHUNK, count - start));
         for (int b = top; b >= 0; --b) {
-            for (std::size_t i = 0; i < len; ++i)
-                square<Fma>(hi[i], lo[i]);
+            for (std::size_t i = 0; i < c.len; ++i)
+                square<Fma>(c.hi[i], c.lo[i]);
             if ((magnitude >> b) & 1U) {
-                for (std::size_t i = 0; i < len; ++i)
-                    multiply<Fma>(hi[i], lo[i], m[i]);
+                for (std::size_t i = 0; i < c.len; ++i)
+                    multiply<Fma>(c.hi[i], c.lo[i], c.a[i]);
             }
         }
         if (n < 0) {
-            for (std::size_t i = 0; i < len; ++i)
-                reciprocal<Fma>(hi[i], lo[i]);
+            for (std::size_t i = 0; i < c.len; ++i)
+                reciprocal<Fma>(c.hi[i], c.lo[i]);
         }
-        for (std::size_t i = 0; i < len; ++i) {
-            const auto bits = std::bit_cast<std::uint64_t>(base[i]);
-            const std::uint64_t biased = (bits >> 52) & 0x7ff;
-            const std::int64_t scale = (static_cast<std::int64_t>(biased) - 1022) * n;
-            const std::uint64_t sign = (magnitude & 1U) ? bits & SIGN_BIT : 0;
-            const Outcome o = round_power(hi[i], lo[i], scale, sign, out[start + i]);
-            // Zero, subnormal, infinite and NaN bases are left to the slow path.
-            outcome[i] = (biased == 0 || biased == 0x7ff) ? SLOW : o;
-        }
-        for (std::size_t i = 0; i < len; ++i) {
-            if (outcome[i] == DONE) continue;
+        if (!c.round(n, out + start)) continue;
+        for (std::size_t i = 0; i < c.len; ++i) {
+            double r;
+            if (c.settled(i, r)) continue;
             Fault fault;
-            out[start + i] = outcome[i] == OVERFLOW ? NaN : slow_power(base[i], n, fault);
-            if (outcome[i] == OVERFLOW) fault = fault_of(FaultCode::Range, Fn::Rpow);
+            out[start + i] = power_one<Fma>(c.base[i], n, fault);
             if (fault && !faults[start + i]) faults[start + i] = fault;
         }
     }
 }
 
-__attribute__((target("fma"))) double power_one_fma(double base, int n, Fault& fault) {
+// Several powers of the same points: one chain of multiplications by |base| passes each
+// exponent in turn, so a polynomial's powers together cost little more than the highest.
+template <bool Fma>
+[[gnu::always_inline]] inline std::uint64_t power_table(const double* bases, std::size_t count,
+                                                        std::span<const int> ns, double* out,
+                                                        Fault* faults, std::size_t stride) {
+    Chunk c;
+    std::uint64_t faulted = 0;
+    for (std::size_t start = 0; start < count; start += CHUNK) {
+        c.load(bases + start, std::min(CHUNK, count - start));
+        int reached = 1;
+        for (std::size_t e = 0; e < ns.size(); ++e) {
+            const int n = ns[e];
+            for (; reached < n; ++reached) {
+                for (std::size_t i = 0; i < c.len; ++i)
+                    chain_multiply<Fma>(c.hi[i], c.lo[i], c.a[i]);
+            }
+            double* const row = out + e * stride;
+            if (!c.round(n, row + start)) continue;
+            for (std::size_t i = 0; i < c.len; ++i) {
+                double r;
+                if (c.settled(i, r)) continue;
+                Fault fault;
+                row[start + i] = power_one<Fma>(c.base[i], n, fault);
+                if (!fault) continue;
+                // A row's faults are written only once one of its points fails.
+                Fault* const row_faults = faults + e * stride;
+                if (!((faulted >> e) & 1U)) std::fill_n(row_faults, count, Fault{});
+                faulted |= std::uint64_t{1} << e;
+                row_faults[start + i] = fault;
+            }
+        }
+    }
+    return faulted;
+}
+
+__attribute__((target("avx2,fma"))) double power_one_fma(double base, int n, Fault& fault) {
     return power_one<true>(base, n, fault);
 }
 
@@ -277,8 +369,8 @@ double power_one_plain(double base, int n, Fault& fault) {
     return power_one<false>(base, n, fault);
 }
 
-__attribute__((target("fma"))) void power_many_fma(const double* bases, std::size_t count, int n,
-                                                   double* out, Fault* faults) {
+__attribute__((target("avx2,fma"))) void power_many_fma(const double* bases, std::size_t count,
+                                                        int n, double* out, Fault* faults) {
     power_many<true>(bases, count, n, out, faults);
 }
 
@@ -286,10 +378,24 @@ void power_many_plain(const double* bases, std::size_t count, int n, double* out
     power_many<false>(bases, count, n, out, faults);
 }
 
+__attribute__((target("avx2,fma"))) std::uint64_t power_table_fma(const double* bases,
+                                                                  std::size_t count,
+                                                                  std::span<const int> ns,
+                                                                  double* out, Fault* faults,
+                                                                  std::size_t stride) {
+    return power_table<true>(bases, count, ns, out, faults, stride);
+}
+
+std::uint64_t power_table_plain(const double* bases, std::size_t count, std::span<const int> ns,
+                                double* out, Fault* faults, std::size_t stride) {
+    return power_table<false>(bases, count, ns, out, faults, stride);
+}
+
+// FMA and AVX2 came together on almost every CPU; one without the other takes the plain path.
 bool has_fma() {
     static const bool fma = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("fma") != 0;
+        return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
     }();
     return fma;
 }
@@ -322,6 +428,12 @@ void whole_power_many(const double* bases, std::size_t count, int n, double* out
         power_many_plain(bases, count, n, out, faults);
 }
 
+std::uint64_t whole_power_table(const double* bases, std::size_t count, std::span<const int> ns,
+                                double* out, Fault* faults, std::size_t stride) {
+    return has_fma() ? power_table_fma(bases, count, ns, out, faults, stride)
+                     : power_table_plain(bases, count, ns, out, faults, stride);
+}
+
 namespace detail {
 
 double whole_power_without_fma(double base, int n, Fault& fault) {
@@ -334,6 +446,12 @@ void whole_power_many_without_fma(const double* bases, std::size_t count, int n,
                                   Fault* faults) {
     if (n >= -1 && n <= 2) return simple_power_many(bases, count, n, out, faults);
     power_many_plain(bases, count, n, out, faults);
+}
+
+std::uint64_t whole_power_table_without_fma(const double* bases, std::size_t count,
+                                            std::span<const int> ns, double* out, Fault* faults,
+                                            std::size_t stride) {
+    return power_table_plain(bases, count, ns, out, faults, stride);
 }
 
 }  // namespace detail

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "expr/math_functions.hpp"
 
@@ -21,12 +23,24 @@ double whole_power(double base, int n, Fault& fault);
 /// the points several at a time, so it costs a few multiplications a point.
 void whole_power_many(const double* bases, std::size_t count, int n, double* out, Fault* faults);
 
+/// Several whole powers of the same points: bases[i]^ns[e] into out[e * stride + i] for every
+/// e < ns.size() and i < count, with ns ascending and each within 2 ... MAX_EXACT_EXPONENT
+/// (at most 63 of them), each as whole_power gives it. Returns the rows in which some point
+/// fails, bit e for row e; only those rows' faults are written, faults[e * stride + i] for
+/// every i < count (no fault where a point succeeds). Costs about one multiplication a point for
+/// each step up to the highest exponent.
+std::uint64_t whole_power_table(const double* bases, std::size_t count, std::span<const int> ns,
+                                double* out, Fault* faults, std::size_t stride);
+
 namespace detail {
 /// The two functions above as they run on a CPU without fused multiply-add (which they pick
 /// on such a CPU by themselves); the same results, for tests on any CPU.
 double whole_power_without_fma(double base, int n, Fault& fault);
 void whole_power_many_without_fma(const double* bases, std::size_t count, int n, double* out,
                                   Fault* faults);
+std::uint64_t whole_power_table_without_fma(const double* bases, std::size_t count,
+                                            std::span<const int> ns, double* out, Fault* faults,
+                                            std::size_t stride);
 }  // namespace detail
 
 }  // namespace quadrix

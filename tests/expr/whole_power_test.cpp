@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,10 +136,13 @@ struct Kernel {
     const char* name;
     double (*one)(double, int, Fault&);
     void (*many)(const double*, std::size_t, int, double*, Fault*);
+    std::uint64_t (*table)(const double*, std::size_t, std::span<const int>, double*, Fault*,
+                           std::size_t);
 };
 const Kernel KERNELS[] = {
-    {"as chosen for this CPU", whole_power, whole_power_many},
-    {"without FMA", detail::whole_power_without_fma, detail::whole_power_many_without_fma},
+    {"as chosen for this CPU", whole_power, whole_power_many, whole_power_table},
+    {"without FMA", detail::whole_power_without_fma, detail::whole_power_many_without_fma,
+     detail::whole_power_table_without_fma},
 };
 
 TEST(WholePower, IsTheExactPowerRoundedOnce) {
@@ -174,6 +178,43 @@ TEST(WholePower, IsTheExactPowerRoundedOnce) {
         }
     }
     EXPECT_GT(checked, 10000);
+}
+
+TEST(WholePower, ATableOfPowersGivesEachAsOnItsOwn) {
+    std::vector<int> ns;
+    for (int n = 3; n <= MAX_EXACT_EXPONENT; ++n)
+        ns.push_back(n);
+    std::vector<double> bases;
+    for (int n : ns) {
+        const std::vector<double> more = bases_for(n);
+        bases.insert(bases.end(), more.begin(), more.end());
+    }
+    bases.push_back(0.0);
+    bases.push_back(-0.0);
+    bases.push_back(INF);
+    bases.push_back(-INF);
+    bases.push_back(std::numeric_limits<double>::quiet_NaN());
+    for (const Kernel& kernel : KERNELS) {
+        std::vector<double> table(ns.size() * bases.size());
+        std::vector<Fault> faults(table.size());
+        const std::uint64_t faulted =
+            kernel.table(bases.data(), bases.size(), ns, table.data(), faults.data(), bases.size());
+        for (std::size_t e = 0; e < ns.size(); ++e) {
+            const bool row_faulted = (faulted >> e) & 1U;
+            for (std::size_t i = 0; i < bases.size(); ++i) {
+                Fault fault;
+                const double want = whole_power(bases[i], ns[e], fault);
+                const std::size_t at = e * bases.size() + i;
+                ASSERT_EQ(row_faulted ? faults[at].code : FaultCode::None, fault.code)
+                    << show(bases[i]) << " ^ " << ns[e] << ", " << kernel.name;
+                if (!fault) {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(table[at]),
+                              std::bit_cast<std::uint64_t>(want))
+                        << show(bases[i]) << " ^ " << ns[e] << ", " << kernel.name;
+                }
+            }
+        }
+    }
 }
 
 TEST(WholePower, SpecialBasesAndFailures) {
