@@ -353,6 +353,15 @@ TEST(EvalMany, AgreesWithSinglePointEvaluation) {
         "x-2",
         "x/3",
         "sin(x,2)",
+        // Polynomials: powers of x worked out in one table, their terms fused.
+        "0.5x^11-1.25x^10+2x^9-0.75x^8+x^7-3x^6+0.25x^5+4x^4-x^3+2.5x^2-7x+1.5",
+        "x^5-5x^3+4x",
+        "-x^3+x^2-x",
+        "x^64-x^63+x^2",
+        "3x^4/2+x^2*x^3",
+        "1/(x^3-x^2)",
+        "x^-3+x^3",
+        "(x^3)^2-x^6",
     };
     std::vector<double> xs;
     for (int i = -700; i <= 700; ++i)
