@@ -186,44 +186,34 @@ template <std::size_t Fixed>
                 const bool add = in.op == Op::AddXPowMulC;
                 const bool scaled = in.op != Op::XPow;
                 const double factor = in.value;
-                if constexpr (scalar) {
-                    Fault f;
-                    const double p = whole_power(xs[0], power, f);
-                    if (f) {
-                        faults[0] = f;
-                        return nullptr;
-                    }
-                    const double term = scaled ? factor * p : p;
-                    if (add) {
-                        top[0] = top[0] + term;
-                    } else {
-                        top += stride;
-                        top[0] = term;
-                    }
+                const int row = prog.power_row[static_cast<std::size_t>(power)];
+                const double* powers;
+                if (row >= 0 && table != nullptr) {
+                    powers = table + static_cast<std::size_t>(row) * stride;
+                    const Fault* power_faults =
+                        table_faults + static_cast<std::size_t>(row) * stride;
+                    if ((faulted_rows >> row) & 1U)
+                        QUADRIX_FAIL_WHERE(power_faults[i], power_faults[i]);
                 } else {
-                    const int row = prog.power_row[static_cast<std::size_t>(power)];
-                    const double* powers;
-                    if (row >= 0 && table != nullptr) {
-                        powers = table + static_cast<std::size_t>(row) * BLOCK;
-                        const Fault* power_faults =
-                            table_faults + static_cast<std::size_t>(row) * BLOCK;
-                        if ((faulted_rows >> row) & 1U)
-                            QUADRIX_FAIL_WHERE(power_faults[i], power_faults[i]);
+                    // Without a table (then nothing adds a power to the top) the power is worked
+                    // out in its own slot.
+                    if constexpr (scalar) {
+                        Fault f;
+                        top[1] = whole_power(xs[0], power, f);
+                        if (f) QUADRIX_FAIL_WHERE(true, f);
                     } else {
-                        // Without a table (then nothing adds a power to the top) the power is
-                        // worked out in its own slot.
                         whole_power_many(xs, n, power, top + stride, faults);
-                        powers = top + stride;
                     }
-                    if (add) {
-                        QUADRIX_LANES top[i] = top[i] + factor * powers[i];
-                    } else {
-                        top += stride;
-                        if (scaled) {
-                            QUADRIX_LANES top[i] = factor * powers[i];
-                        } else if (powers != top) {
-                            QUADRIX_LANES top[i] = powers[i];
-                        }
+                    powers = top + stride;
+                }
+                if (add) {
+                    QUADRIX_LANES top[i] = top[i] + factor * powers[i];
+                } else {
+                    top += stride;
+                    if (scaled) {
+                        QUADRIX_LANES top[i] = factor * powers[i];
+                    } else if (powers != top) {
+                        QUADRIX_LANES top[i] = powers[i];
                     }
                 }
                 break;
@@ -542,6 +532,28 @@ Evaluation run_program_slice(const Program& program, std::size_t begin, std::siz
 CurveFunction::CurveFunction(std::shared_ptr<const Program> program, std::string text)
     : program_(std::move(program)), text_(std::move(text)) {}
 
+namespace {
+
+// One point of a program with a table of powers of x: the table comes from one chain of
+// multiplications, as in bulk. Apart from eval, so that programs without one do not pay for
+// the table's room.
+[[gnu::noinline]] Evaluation eval_with_power_table(const Program& prog, double x, double* stack) {
+    double powers[MAX_EXACT_EXPONENT];
+    // Room for faults, without setting them all to none first: only a failed power's row is
+    // written, and read.
+    alignas(Fault) unsigned char fault_room[MAX_EXACT_EXPONENT * sizeof(Fault)];
+    auto* const power_faults = reinterpret_cast<Fault*>(fault_room);
+    const std::uint64_t faulted_rows =
+        whole_power_table(&x, 1, prog.power_table, powers, power_faults, 1);
+    Fault fault;
+    const double* top =
+        run<1>(prog, 0, prog.code.size(), &x, 1, stack, &fault, powers, power_faults, faulted_rows);
+    if (fault) return {NaN, fault};
+    return {*top, fault};
+}
+
+}  // namespace
+
 Evaluation CurveFunction::eval(double x) const noexcept {
     // Bisections call this between calls into the GUI's libraries, which may have left the
     // vector state dirty.
@@ -554,6 +566,7 @@ Evaluation CurveFunction::eval(double x) const noexcept {
         large.resize(prog.max_depth);
         stack = large.data();
     }
+    if (!prog.power_table.empty()) return eval_with_power_table(prog, x, stack);
     Fault fault;
     const double* top = run<1>(prog, 0, prog.code.size(), &x, 1, stack, &fault);
     if (fault) return {NaN, fault};

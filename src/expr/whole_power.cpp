@@ -325,12 +325,46 @@ template <bool Fma>
     }
 }
 
+// The table for one point, as for many but without the loops over points, whose set-up
+// would cost more than the work for one.
+template <bool Fma>
+[[gnu::always_inline]] inline std::uint64_t power_table_one(double base, std::span<const int> ns,
+                                                            double* out, Fault* faults,
+                                                            std::size_t stride) {
+    const double a = std::fabs(base);
+    const bool safe = a >= SAFE_LOW && a <= SAFE_HIGH;
+    double hi = a;
+    double lo = 0.0;
+    int reached = 1;
+    std::uint64_t faulted = 0;
+    for (std::size_t e = 0; e < ns.size(); ++e) {
+        const int n = ns[e];
+        for (; reached < n; ++reached)
+            chain_multiply<Fma>(hi, lo, a);
+        const double error = hi * RELATIVE_ERROR;
+        const double r = hi + (lo + error);
+        if (safe && r == hi + (lo - error) && r >= SAFE_LOW && r <= SAFE_HIGH) {
+            const std::uint64_t sign = (n & 1) ? std::bit_cast<std::uint64_t>(base) & SIGN_BIT : 0;
+            out[e * stride] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(r) | sign);
+            continue;
+        }
+        Fault fault;
+        out[e * stride] = power_one<Fma>(base, n, fault);
+        if (fault) {
+            faults[e * stride] = fault;
+            faulted |= std::uint64_t{1} << e;
+        }
+    }
+    return faulted;
+}
+
 // Several powers of the same points: one chain of multiplications by |base| passes each
 // exponent in turn, so a polynomial's powers together cost little more than the highest.
 template <bool Fma>
 [[gnu::always_inline]] inline std::uint64_t power_table(const double* bases, std::size_t count,
                                                         std::span<const int> ns, double* out,
                                                         Fault* faults, std::size_t stride) {
+    if (count == 1) return power_table_one<Fma>(bases[0], ns, out, faults, stride);
     Chunk c;
     std::uint64_t faulted = 0;
     for (std::size_t start = 0; start < count; start += CHUNK) {
