@@ -39,6 +39,7 @@ class CountingCurve final : public Curve {
         bulk += xs.size();
         inner_.eval_many(xs, out);
     }
+    const Curve& inner() const { return inner_; }
     mutable std::size_t single = 0;
     mutable std::size_t bulk = 0;
 
@@ -117,19 +118,31 @@ bool has_rows_flag(int argc, char** argv) {
     return false;
 }
 
-// Times `work(curves...)` and prices the evaluations it makes on the counted curves.
-Row measure(const char* name, std::vector<std::pair<CountingCurve*, EvalPrice>> curves,
+// Times `work(curves...)` and prices the evaluations it makes on the counted curves. The
+// evaluations are priced on either side of the timing, the cheaper kept, so that a slow spell
+// of a shared machine cannot land on the work alone.
+Row measure(const char* name, const std::vector<CountingCurve*>& curves,
             const std::function<void()>& work, double goal = GOAL_RATIO) {
-    for (auto& [c, p] : curves)
+    for (CountingCurve* c : curves)
         c->single = c->bulk = 0;
     work();
     Row row{name, 0, 0, 0, 0, goal};
-    for (auto& [c, p] : curves) {
-        row.floor += c->bulk * p.bulk + c->single * p.single;
-        row.bulk += c->bulk;
-        row.single += c->single;
-    }
+    struct Counted {
+        std::size_t bulk, single;
+        EvalPrice before;
+    };
+    std::vector<Counted> counted;
+    for (CountingCurve* c : curves)
+        counted.push_back({c->bulk, c->single, price_of(c->inner())});
     row.seconds = seconds_per_call(work);
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        const EvalPrice after = price_of(curves[k]->inner());
+        const Counted& c = counted[k];
+        row.floor += static_cast<double>(c.bulk) * std::min(c.before.bulk, after.bulk) +
+                     static_cast<double>(c.single) * std::min(c.before.single, after.single);
+        row.bulk += c.bulk;
+        row.single += c.single;
+    }
     return row;
 }
 
@@ -154,17 +167,17 @@ int main(int argc, char** argv) {
     CountingCurve cf(f), cg(g);
     const ViewWindow view;
 
-    print(measure("analyze x*sin(x), 12000 intervals", {{&cf, pf}},
+    print(measure("analyze x*sin(x), 12000 intervals", {&cf},
                   [&] { benchmark::DoNotOptimize(analyze(cf, -4, 4, view.ymin, view.ymax)); }));
 
     const std::array<double, 10> constants{};
     print(measure(
-        "order series, all twenty orders (n = 1600)", {{&cf, pf}},
+        "order series, all twenty orders (n = 1600)", {&cf},
         [&] { benchmark::DoNotOptimize(compute_order_series(cf, -4, 4, constants)); },
         ORDER_SERIES_GOAL_RATIO));
 
     const double a = 1.5 * 3.141592653589793, b = 2.5 * 3.141592653589793;
-    print(measure("one Calculate with f and g (numeric part)", {{&cf, pf}, {&cg, pg}}, [&] {
+    print(measure("one Calculate with f and g (numeric part)", {&cf, &cg}, [&] {
         const ViewWindow v = fit_bounds(cf, &cg, a, b, 1200, 700);
         const double area = integrate(cf, a, b, 10000);
         const AbsCurve abs_f(cf);
