@@ -13,7 +13,6 @@
 
 #include "app/qt_text.hpp"
 #include "app/quadrix.hpp"
-#include "app/styles.hpp"
 #include "expr/compiler.hpp"
 #include "expr/evaluation_error.hpp"
 #include "graph/graph_canvas.hpp"
@@ -26,6 +25,7 @@
 #include "results/number_format.hpp"
 #include "results/results_document.hpp"
 #include "results/results_view.hpp"
+#include "style/styles.hpp"
 
 namespace quadrix {
 

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QPainter>
 
-#include "app/palette.hpp"
+#include "style/palette.hpp"
 
 namespace quadrix {
 

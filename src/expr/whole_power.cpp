@@ -59,16 +59,20 @@ template <bool Fma>
     }
 }
 
-// (hi, lo) becomes its square; |lo| stays within half an ulp of hi.
+// hi + lo = p + e, rounded once, with lo what the rounding left: |lo| within half an ulp of hi.
+[[gnu::always_inline]] inline void renormalize(double p, double e, double& hi, double& lo) {
+    const double s = p + e;
+    lo = e - (s - p);
+    hi = s;
+}
+
+// (hi, lo) becomes its square.
 template <bool Fma>
 [[gnu::always_inline]] inline void square(double& hi, double& lo) {
     double p;
     double e;
     two_product<Fma>(hi, hi, p, e);
-    e += (hi + hi) * lo;
-    const double s = p + e;
-    lo = e - (s - p);
-    hi = s;
+    renormalize(p, e + (hi + hi) * lo, hi, lo);
 }
 
 // (hi, lo) becomes (hi, lo) * m.
@@ -77,10 +81,7 @@ template <bool Fma>
     double p;
     double e;
     two_product<Fma>(hi, m, p, e);
-    e += lo * m;
-    const double s = p + e;
-    lo = e - (s - p);
-    hi = s;
+    renormalize(p, e + lo * m, hi, lo);
 }
 
 // (hi, lo) becomes (hi, lo) * m without putting lo back within half an ulp of hi: the
@@ -104,10 +105,7 @@ template <bool Fma>
     two_product<Fma>(q, hi, p, e);
     // 1 - q (hi + lo); 1 - p is exact, for p is within an ulp of 1.
     const double residual = ((1.0 - p) - e) - q * lo;
-    const double c = residual * q;
-    const double s = q + c;
-    lo = c - (s - q);
-    hi = s;
+    renormalize(q, residual * q, hi, lo);
 }
 
 // |base| = m 2^exponent with m in [0.5, 1), for a normal base.

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/palette.hpp"
-#include "app/styles.hpp"
 #include "results/balanced_points.hpp"
 #include "results/results_view.hpp"
+#include "style/palette.hpp"
+#include "style/styles.hpp"
 
 namespace quadrix {
 

@@ -14,7 +14,7 @@
 #include <QTextFrame>
 #include <map>
 
-#include "app/palette.hpp"
+#include "style/palette.hpp"
 
 namespace quadrix {
 

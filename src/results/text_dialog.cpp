@@ -4,7 +4,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/palette.hpp"
+#include "style/palette.hpp"
 
 namespace quadrix {
 

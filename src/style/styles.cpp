@@ -1,9 +1,9 @@
-#include "app/styles.hpp"
+#include "style/styles.hpp"
 
 #include <QStyle>
 #include <QWidget>
 
-#include "app/palette.hpp"
+#include "style/palette.hpp"
 
 namespace quadrix {
 

@@ -1,0 +1,16 @@
+# The layers of the source tree, checked on every test run: only the window's own folder and
+# main include app/, and the expression language and the numerics never see Qt.
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.hpp")
+set(problems "")
+foreach(source IN LISTS sources)
+  file(READ "${SOURCE_DIR}/${source}" text)
+  if(NOT source MATCHES "^app/" AND text MATCHES "#include \"app/")
+    string(APPEND problems "  ${source} includes app/\n")
+  endif()
+  if(source MATCHES "^(expr|numeric)/" AND text MATCHES "#include <Q")
+    string(APPEND problems "  ${source} includes Qt\n")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "Layering broken:\n${problems}")
+endif()
