@@ -38,9 +38,9 @@ constexpr int MIN_HEIGHT = 700;
 Quadrix::Quadrix(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromUtf8(APP_TITLE));
     set_window_icon();
-    autosize_window();
     setStyleSheet(build_style_sheet());
     build();
+    autosize_window();
     // The default texts; the first Graph Only reads them.
     ent_f->setText(QString::fromStdString(state_.expr));
     ent_a->setText(QStringLiteral("3pi/2"));
@@ -66,7 +66,10 @@ void Quadrix::set_window_icon() {
 }
 
 void Quadrix::autosize_window() {
-    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    // Where the fonts run wider than the ones the layout was drawn for, the header's rows need
+    // more than MIN_WIDTH; the window never gets so narrow that they cut a label or a field.
+    ensurePolished();
+    setMinimumSize(std::max(MIN_WIDTH, minimumSizeHint().width()), MIN_HEIGHT);
     setWindowState(windowState() | Qt::WindowMaximized);
     // A maximise request can be accepted and still do nothing (no window manager), so check
     // once the window has had time to settle and size it by hand if needed.
@@ -79,8 +82,8 @@ void Quadrix::check_window_fills_screen() {
     const QSize area = screen->size();
     const bool filled = width() >= 0.9 * area.width() && height() >= 0.85 * area.height();
     if (filled) return;
-    setGeometry(0, 0, std::max(MIN_WIDTH, area.width() - 16),
-                std::max(MIN_HEIGHT, area.height() - 48));
+    setGeometry(0, 0, std::max(minimumWidth(), area.width() - 16),
+                std::max(minimumHeight(), area.height() - 48));
 }
 
 bool Quadrix::eventFilter(QObject* watched, QEvent* event) {

@@ -10,10 +10,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -91,6 +93,27 @@ QHBoxLayout* row(QWidget* owner, int left, int top, int right, int bottom, int s
     layout->setSpacing(spacing);
     return layout;
 }
+
+// A one-line label that gives up its width before anything else does: what does not fit ends
+// in an ellipsis.
+class ElidedLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 8,
+                QLabel::minimumSizeHint().height()};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(),
+                              shown, foregroundRole());
+    }
+};
 
 QFrame* rule(const char* color, int height) {
     auto* r = new QFrame;
@@ -526,12 +549,18 @@ QWidget* Quadrix::build_picker_tab() {
 
     auto* r4 = new QWidget;
     auto* l4 = row(r4, 8, 1, 0, 2);
-    QLabel* summary =
-        label(picker_summary_var->text(), PICKER_SUMMARY_COLOR, make_font("Segoe UI", 9));
+    // A pair with long names and many points makes a long line; on a narrow window it ends in
+    // an ellipsis rather than running past the edge, and its tooltip holds it whole.
+    auto* summary = new ElidedLabel(picker_summary_var->text());
+    summary->setFont(make_font("Segoe UI", 9));
+    summary->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(PICKER_SUMMARY_COLOR)));
     summary->setObjectName(QStringLiteral("picker_summary_label"));
-    connect(picker_summary_var, &BoundText::changed, summary, &QLabel::setText);
-    l4->addWidget(summary);
-    l4->addStretch(1);
+    summary->setToolTip(summary->text());
+    connect(picker_summary_var, &BoundText::changed, summary, [summary](const QString& text) {
+        summary->setText(text);
+        summary->setToolTip(text);
+    });
+    l4->addWidget(summary, 1);
     layout->addWidget(r4);
     layout->addStretch(1);
     return page;

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -143,7 +144,8 @@ class QuadrixWindowTest : public QObject {
         QVERIFY(!s.select_a && !s.select_b && !s.single_order_key && !s.last_ab_source);
         QVERIFY(!s.last_ab_signed && !s.last_ab_abs && !s.last_calc_mode);
         QVERIFY(s.picker_connections.empty() && s.single_order_vs_f_points.empty());
-        QCOMPARE(window.minimumSize(), QSize(1150, 700));
+        QVERIFY(window.minimumWidth() >= 1150);
+        QCOMPARE(window.minimumHeight(), 700);
     }
 
     // --- The widget tree -------------------------------------------------------------------
@@ -336,30 +338,47 @@ class QuadrixWindowTest : public QObject {
         QCOMPARE(texts, expected);
     }
 
-    // On a small laptop screen every control above the panes still shows its whole label.
-    void narrow_window_cuts_no_label() {
+    // At its minimum size (and so on any screen), on every tab of the notebook, every label,
+    // check box, button and field above the panes shows its whole text: none is narrower than
+    // its text needs, and none is cut off by the widgets it sits in.
+    void minimum_size_cuts_no_control() {
         QuietWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QSize small(1280, 720);
-        window.resize(small);
-        QTRY_COMPARE(window.size(), small);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(window.minimumSize());
+        QTRY_COMPARE(window.size(), window.minimumSize());
         const QWidget* column = window.findChild<QWidget*>(QStringLiteral("results_column"));
         QVERIFY(column);
-        const int header_bottom = column->mapTo(&window, QPoint(0, 0)).y();
-        int checked = 0;
-        for (const QPushButton* button : window.findChildren<QPushButton*>()) {
-            if (!button->isVisible() || button->mapTo(&window, QPoint(0, 0)).y() >= header_bottom)
-                continue;
-            ++checked;
-            QVERIFY2(button->width() >= button->sizeHint().width(),
-                     qPrintable(QStringLiteral("\"%1\" is %2 px wide, needs %3")
-                                    .arg(button->text())
-                                    .arg(button->width())
-                                    .arg(button->sizeHint().width())));
+        for (int tab = 0; tab < window.graphs_notebook->count(); ++tab) {
+            window.graphs_notebook->setCurrentIndex(tab);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int header_bottom = column->mapTo(&window, QPoint(0, 0)).y();
+            int checked = 0;
+            for (const QWidget* widget : window.findChildren<QWidget*>()) {
+                const bool labelled = qobject_cast<const QLabel*>(widget) ||
+                                      qobject_cast<const QAbstractButton*>(widget);
+                if (!labelled && !qobject_cast<const QLineEdit*>(widget)) continue;
+                if (!widget->isVisible() ||
+                    widget->mapTo(&window, QPoint(0, 0)).y() >= header_bottom)
+                    continue;
+                ++checked;
+                QString name = widget->objectName();
+                if (const auto* l = qobject_cast<const QLabel*>(widget)) name += " " + l->text();
+                if (const auto* b = qobject_cast<const QAbstractButton*>(widget))
+                    name += " " + b->text();
+                const QString where = QStringLiteral("tab %1: \"%2\"").arg(tab).arg(name);
+                if (labelled) {
+                    QVERIFY2(widget->width() >= widget->sizeHint().width(),
+                             qPrintable(where + QStringLiteral(" is %1 px wide, needs %2")
+                                                    .arg(widget->width())
+                                                    .arg(widget->sizeHint().width())));
+                }
+                QVERIFY2(widget->visibleRegion() == QRegion(widget->rect()),
+                         qPrintable(where + QStringLiteral(" is partly hidden")));
+            }
+            QVERIFY(checked >= 25);
         }
-        QVERIFY(checked >= 15);
     }
 
     void order_boxes_and_constants_sit_on_their_tabs() {
