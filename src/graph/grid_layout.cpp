@@ -163,9 +163,13 @@ std::vector<GridItem> grid_layout(const ViewWindow& view, double w, double h, bo
     double v = std::floor(view.ymin / y_step) * y_step;
     for (int count = 0; v <= view.ymax + GRID_END_SLACK && count < MAX_GRID_VALUES; ++count) {
         const double y = view.sy(v, h);
-        items.emplace_back(
-            GridLine{GridLineKind::Horizontal, v, 0, y, w, y, GRID_COLOR, GRID_LINE_WIDTH});
-        items.emplace_back(TickLabel{Axis::Y, v, y_label_x, y - Y_LABEL_RAISE, format_g(v)});
+        // Beyond the navigation limits a view can be so narrow that the grid value below its
+        // lower edge lies more canvases away than a double counts: that line is nowhere.
+        if (std::isfinite(y)) {
+            items.emplace_back(
+                GridLine{GridLineKind::Horizontal, v, 0, y, w, y, GRID_COLOR, GRID_LINE_WIDTH});
+            items.emplace_back(TickLabel{Axis::Y, v, y_label_x, y - Y_LABEL_RAISE, format_g(v)});
+        }
         v += y_step;
     }
 
@@ -176,14 +180,16 @@ std::vector<GridItem> grid_layout(const ViewWindow& view, double w, double h, bo
     v = std::floor(view.xmin / x_step) * x_step;
     for (int count = 0; v <= view.xmax + GRID_END_SLACK && count < MAX_GRID_VALUES; ++count) {
         const double x = view.sx(v, w);
-        items.emplace_back(
-            GridLine{GridLineKind::Vertical, v, x, 0, x, h, GRID_COLOR, GRID_LINE_WIDTH});
-        std::string text = format_g(v);
-        if (trig) {
-            const std::optional<std::string> pi_label = pi_fraction_label(v);
-            if (pi_label && *pi_label != "0") text += "\n" + *pi_label;
+        if (std::isfinite(x)) {
+            items.emplace_back(
+                GridLine{GridLineKind::Vertical, v, x, 0, x, h, GRID_COLOR, GRID_LINE_WIDTH});
+            std::string text = format_g(v);
+            if (trig) {
+                const std::optional<std::string> pi_label = pi_fraction_label(v);
+                if (pi_label && *pi_label != "0") text += "\n" + *pi_label;
+            }
+            items.emplace_back(TickLabel{Axis::X, v, x + X_LABEL_GAP, x_label_y, std::move(text)});
         }
-        items.emplace_back(TickLabel{Axis::X, v, x + X_LABEL_GAP, x_label_y, std::move(text)});
         v += x_step;
     }
 

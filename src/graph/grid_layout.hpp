@@ -91,8 +91,9 @@ using GridItem = std::variant<GridLine, TickLabel>;
 /// line followed by its label (bottom to top), then each vertical line and its label (left to
 /// right), then the y axis and the x axis where 0 is in view, on top of everything. Grid
 /// values start at or below the view's lower edge, so the first line may lie just off the
-/// canvas. Every position is finite; a view whose spans are not positive and finite gives no
-/// items.
+/// canvas; a line whose position is not finite (a view far narrower than the navigation limits
+/// allow) is left out with its label. Every position is finite; a view whose spans are not
+/// positive and finite gives no items.
 std::vector<GridItem> grid_layout(const ViewWindow& view, double w, double h, bool trig);
 
 }  // namespace quadrix

@@ -373,7 +373,11 @@ TEST(GridLayout, InvalidViewGivesNothing) {
 // finite and the number of lines stays small.
 TEST(GridLayout, ExtremeViewsAndTinyCanvasesStayFiniteAndSmall) {
     std::vector<ViewWindow> views = {ViewWindow{}, clamp_view(ViewWindow{3, 3, 1e15, 1e15}),
-                                     clamp_view(ViewWindow{-1e20, 1e20, -1e-30, 1e-30})};
+                                     clamp_view(ViewWindow{-1e20, 1e20, -1e-30, 1e-30}),
+                                     // Subnormal spans: the value below the lower edge lies
+                                     // 1e314 canvases away.
+                                     ViewWindow{0, 5e-324, -5e-324, 0},
+                                     ViewWindow{-1e-300, 1e-300, 1, 1 + 1e-15}};
     ViewWindow v{0.3, 0.7, 1e6, 1e6 + 1};
     for (int i = 0; i < 3000; ++i)
         v = zoom(v, ZOOM_IN_FACTOR);
