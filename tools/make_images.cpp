@@ -1,5 +1,9 @@
-// Draws the program's two embedded pictures, the header logo and the window icon, so that the
-// PNG files in assets/ can be made again from source. Run through scripts/make-images.
+// Draws the program's embedded pictures, the header logo and the window icon, so that the files
+// in assets/ can be made again from source. Run through scripts/make-images.
+//
+// Each picture is drawn in logical units and rendered at the pixel size it is shown at: the
+// logo and the arrows at 1x and 2x (Qt's "@2x" convention for screens at 200 %), the icon at the usual sizes of
+// an icon theme, from 16 to 256 pixels, and once as SVG for a theme's scalable size.
 //
 // Both pictures show one motif: a small window pane holding a plot, a smooth curve with the area
 // under it shaded between two bounds. The logo adds a second curve, an integral sign, a marker
@@ -22,6 +26,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QSvgGenerator>
 #include <QTextStream>
 
 #include <algorithm>
@@ -45,6 +50,8 @@ const QColor AXIS("#8792b4");
 constexpr int LOGO_WIDTH = 158;
 constexpr int LOGO_HEIGHT = 170;
 constexpr int ICON_SIZE = 48;
+/// The sizes an icon theme's hicolor set is usually drawn in; ICON_SIZE is icon.png.
+constexpr int ICON_THEME_SIZES[] = {16, 32, 48, 64, 128, 256};
 
 /// A curve over the unit interval: t in [0, 1] to a height in [0, 1] of the plot.
 using UnitCurve = std::function<double(double)>;
@@ -125,21 +132,24 @@ void blur(QImage& mask, int radius) {
 }
 
 /// A soft shadow of a rounded rectangle in one colour, drawn onto `painter` at the rectangle's
-/// place shifted by `offset`.
+/// place shifted by `offset`. The mask is made in device pixels, so the blur's radius, given in
+/// logical units, scales with the painter.
 void draw_shadow(QPainter& painter, const QRectF& rect, double radius, QPointF offset,
                  int blur_radius, QColor colour) {
     const int w = painter.device()->width();
     const int h = painter.device()->height();
+    const double scale = painter.transform().m11();
     QImage mask(w, h, QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(painter.transform());
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
         p.drawRoundedRect(rect.translated(offset), radius, radius);
     }
-    blur(mask, blur_radius);
+    blur(mask, static_cast<int>(std::lround(blur_radius * scale)));
     // Colouring after the blur keeps the fringe the shadow's colour instead of fading to black.
     QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
@@ -149,7 +159,10 @@ void draw_shadow(QPainter& painter, const QRectF& rect, double radius, QPointF o
             out[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
         }
     }
+    painter.save();
+    painter.resetTransform();
     painter.drawImage(0, 0, shadow);
+    painter.restore();
 }
 
 /// The four-pointed spark that marks the curve's peak, the "nova" of the name.
@@ -293,10 +306,12 @@ void draw_peak_spark(QPainter& painter, const Plot& plot, double reach, double h
     painter.drawPath(spark_path(peak, reach, reach * 0.14));
 }
 
-QImage make_logo(const QString& family) {
-    QImage image(LOGO_WIDTH, LOGO_HEIGHT, QImage::Format_ARGB32_Premultiplied);
+/// The logo at `scale` device pixels per logical pixel.
+QImage make_logo(const QString& family, int scale) {
+    QImage image(LOGO_WIDTH * scale, LOGO_HEIGHT * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
@@ -343,30 +358,65 @@ QImage make_logo(const QString& family) {
     return image;
 }
 
-QImage make_icon() {
-    QImage image(ICON_SIZE, ICON_SIZE, QImage::Format_ARGB32_Premultiplied);
+/// The icon in its own 48 × 48 units on any painter: a pixel image of `pixels` × `pixels` or,
+/// with 0, the SVG generator. Scaled down to 16 or 32 pixels the lines of the 48-pixel design
+/// thin out below a pixel and fade; there they keep at least a pixel's width (the curve one and
+/// a half), the pane's outline lies on whole pixels, and the spark keeps a size that still reads
+/// as a mark.
+void draw_icon(QPainter& painter, int pixels) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double units_per_pixel = pixels > 0 ? double(ICON_SIZE) / pixels : 0.0;
+    QRectF pane(2, 3, 44, 42);
+    if (pixels > 0 && pixels < ICON_SIZE) {
+        // The pane's edges on whole pixels keep its outline one sharp line instead of two pale.
+        auto snap = [&](double units) { return std::round(units / units_per_pixel) * units_per_pixel; };
+        pane = QRectF(QPointF(snap(pane.left()), snap(pane.top())),
+                      QPointF(snap(pane.right()), snap(pane.bottom())));
+    }
+    PaneStyle style{7, 10, 2, 3, 3, 0, 0, false, 0, 0.28, 0.82};
+    style.edge_width = std::max(style.edge_width, 1.0 * units_per_pixel);
+    style.curve_width = std::max(style.curve_width, 1.5 * units_per_pixel);
+    const Plot plot = draw_pane(painter, pane, style);
+    draw_peak_spark(painter, plot, std::max(4.5, 2.5 * units_per_pixel),
+                    std::max(5.0, 2.5 * units_per_pixel));
+}
+
+/// The icon at `size` × `size` pixels.
+QImage make_icon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    const QRectF pane(2, 3, 44, 42);
-    const PaneStyle style{7, 10, 2, 3, 3, 0, 0, false, 0, 0.28, 0.82};
-    const Plot plot = draw_pane(painter, pane, style);
-    draw_peak_spark(painter, plot, 4.5, 5.0);
-
+    painter.scale(size / double(ICON_SIZE), size / double(ICON_SIZE));
+    draw_icon(painter, size);
     painter.end();
     return image;
+}
+
+/// The icon as a scalable picture for icon themes. Qt's SVG generator writes no clip paths;
+/// nothing the icon draws reaches outside its pane, so it needs none.
+bool save_icon_svg(const QString& path) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(ICON_SIZE, ICON_SIZE));
+    svg.setViewBox(QRectF(0, 0, ICON_SIZE, ICON_SIZE));
+    svg.setTitle(QStringLiteral("Quadrix"));
+    svg.setDescription(QStringLiteral("A window pane with a curve and the area under it"));
+    QPainter painter;
+    if (!painter.begin(&svg)) return false;
+    draw_icon(painter, 0);
+    return painter.end();
 }
 
 /// The arrow of a drop-down list or a scroll bar button: a small solid triangle in the text
 /// blue, pointing down or up. Style sheets draw no arrow of their own once a list's button
 /// part is styled, so the window's style sheet shows these.
-QImage make_arrow(bool down) {
+QImage make_arrow(bool down, int scale) {
     constexpr int width = 9;
     constexpr int height = 6;
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor("#0000ff"));
@@ -391,8 +441,9 @@ int main(int argc, char** argv) {
     const QStringList args = QGuiApplication::arguments();
     if (args.size() != 2) {
         err << "usage: make_images TARGET_FOLDER\n"
-               "Writes logo.png (158 x 170), icon.png (48 x 48), arrow_down.png and "
-               "arrow_up.png (9 x 6) into TARGET_FOLDER.\n";
+               "Writes logo.png (158 x 170) and logo@2x.png, icon.png (48 x 48), icon-N.png "
+               "(N x N for N = 16, 32, 64, 128, 256), icon.svg, arrow_down.png and "
+               "arrow_up.png (9 x 6) and their @2x pictures into TARGET_FOLDER.\n";
         return 2;
     }
     const QDir target(args[1]);
@@ -410,19 +461,25 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const QString logo_path = target.filePath("logo.png");
-    const QString icon_path = target.filePath("icon.png");
-    if (!save(make_logo(family), logo_path) || !save(make_icon(), icon_path)) {
+    QStringList written;
+    auto write = [&](const QImage& image, const QString& name) {
+        if (!save(image, target.filePath(name))) return false;
+        written << name;
+        return true;
+    };
+    bool ok = write(make_logo(family, 1), "logo.png") &&
+              write(make_logo(family, 2), "logo@2x.png") && write(make_icon(ICON_SIZE), "icon.png");
+    for (int size : ICON_THEME_SIZES)
+        ok = ok && (size == ICON_SIZE || write(make_icon(size), QString("icon-%1.png").arg(size)));
+    ok = ok && write(make_arrow(true, 1), "arrow_down.png") &&
+         write(make_arrow(true, 2), "arrow_down@2x.png") &&
+         write(make_arrow(false, 1), "arrow_up.png") && write(make_arrow(false, 2), "arrow_up@2x.png");
+    if (ok && save_icon_svg(target.filePath("icon.svg"))) written << "icon.svg";
+    else ok = false;
+    if (!ok) {
         err << "make_images: cannot write into " << args[1] << "\n";
         return 1;
     }
-    const QString down_path = target.filePath("arrow_down.png");
-    const QString up_path = target.filePath("arrow_up.png");
-    if (!save(make_arrow(true), down_path) || !save(make_arrow(false), up_path)) {
-        err << "make_images: cannot write into " << args[1] << "\n";
-        return 1;
-    }
-    QTextStream(stdout) << "wrote " << logo_path << ", " << icon_path << ", " << down_path
-                        << " and " << up_path << "\n";
+    QTextStream(stdout) << "wrote into " << args[1] << ": " << written.join(", ") << "\n";
     return 0;
 }

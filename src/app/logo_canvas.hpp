@@ -22,6 +22,7 @@ class LogoCanvas : public QWidget {
 
   private:
     QImage image_;
+    QImage image_2x_;  // for device pixel ratios above 1
     bool tried_ = false;
 };
 

@@ -60,7 +60,11 @@ Quadrix::~Quadrix() {
 void Quadrix::set_window_icon() {
     // A missing icon leaves the platform's default; nothing to report.
     if (!icon_img_.load(QStringLiteral(":/assets/icon.png"))) return;
-    const QIcon icon(QPixmap::fromImage(icon_img_));
+    // Every size the icon is drawn in, so that title bars, task bars and switchers at any scale
+    // pick a sharp one instead of scaling the 48-pixel picture.
+    QIcon icon(QPixmap::fromImage(icon_img_));
+    for (int size : {16, 32, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/assets/icon-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     QApplication::setWindowIcon(icon);  // dialogs made later inherit it
 }

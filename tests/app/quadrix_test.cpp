@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "numeric/curve_keys.hpp"
 #include "numeric/orders.hpp"
 #include "results/banner_canvas.hpp"
+#include "style/palette.hpp"
 
 using quadrix::compile_fn;
 using quadrix::Quadrix;
@@ -462,8 +464,30 @@ class QuadrixWindowTest : public QObject {
         QVERIFY(!window.windowIcon().isNull());
         QVERIFY(window.logo->has_image());
         QCOMPARE(window.logo->size(), QSize(174, 170));
+        // Title bars and switchers find a sharp icon at every size they ask for.
+        for (int size : {16, 32, 48, 64, 128, 256})
+            QCOMPARE(window.windowIcon().pixmap(QSize(size, size), 1.0).size(), QSize(size, size));
+        QCOMPARE(window.windowIcon().availableSizes().size(), 6);
         QCOMPARE(window.status_line->text(),
                  QStringLiteral("For Help, click Help Topics on the Help Menu."));
+    }
+
+    void logo_is_sharp_at_twice_the_scale() {
+        // At device pixel ratio 2 the logo comes from its own picture drawn at that size, pixel
+        // for pixel, not from the 1x picture scaled up.
+        QuietWindow window;
+        QImage sharp(QStringLiteral(":/assets/logo@2x.png"));
+        QCOMPARE(sharp.size(), QSize(316, 340));
+        sharp.setDevicePixelRatio(2);
+        QImage canvas(348, 340, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(2);
+        window.logo->render(&canvas);
+        QImage expected(sharp.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(2);
+        expected.fill(QColor(quadrix::PANEL_ALT));
+        QPainter(&expected).drawImage(QPointF(0, 0), sharp);
+        QCOMPARE(canvas.copy(4, 0, 316, 340).convertToFormat(QImage::Format_RGB32),
+                 expected.convertToFormat(QImage::Format_RGB32));
     }
 
     // --- Navigation ------------------------------------------------------------------------
