@@ -7,13 +7,15 @@
 // At scale 1 (the default) the canvas is 1600 x 900 pixels, with three scenes; with --scale=2
 // the program runs at device pixel ratio 2, as on a high-DPI screen, with canvases of
 // 2932 x 1632 pixels (a 1920 x 1080 screen at 200 %) and 3840 x 2160 pixels. Each redraw is
-// timed in three upper vector states taking turns (see bench_support.hpp). With --rows it also
+// timed in three upper vector states taking turns (see bench_support.hpp), and once more painted
+// by one thread, beside the bands the canvas paints in on this machine. With --rows it also
 // prints tab-separated ROW lines, which scripts/bench gathers into one table with the others.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 
 #include <array>
 #include <cmath>
@@ -98,6 +100,7 @@ bool fit_canvas(Quadrix& w, QSize logical) {
 struct Timing {
     std::array<double, 3> build;  // by UPPER_STATES index
     std::array<double, 3> paint;
+    double paint_one_band;  // as the program leaves the state, painted by one thread
     double total(std::size_t k) const { return build[k] + paint[k]; }
 };
 
@@ -108,27 +111,38 @@ Timing time_drag(Quadrix& w) {
     w.start_pan(middle);
     std::array<std::vector<double>, 3> build;
     std::array<std::vector<double>, 3> paint;
+    std::vector<double> paint_one_band;
     int step = 0;
     for (int round = 0; round < WARM_UP + ROUNDS; ++round) {
-        for (std::size_t k = 0; k < UPPER_STATES.size(); ++k) {
+        // The three upper states, then once more as the program leaves it but painted by one
+        // thread, for the gain of the bands on this machine.
+        for (std::size_t k = 0; k <= UPPER_STATES.size(); ++k) {
+            const bool one_band = k == UPPER_STATES.size();
             const double dx = 40.0 * std::sin(0.3 * ++step);
-            prepare(UPPER_STATES[k]);
+            w.graph->set_max_paint_bands(one_band ? 1 : 8);
+            prepare(UPPER_STATES[one_band ? 0 : k]);
             const Clock::time_point start = Clock::now();
             w.do_pan(middle + QPointF(dx, 0.0));
             const Clock::time_point built = Clock::now();
             w.graph->repaint();
             const Clock::time_point painted = Clock::now();
             if (round < WARM_UP) continue;
+            if (one_band) {
+                paint_one_band.push_back(ms_between(built, painted));
+                continue;
+            }
             build[k].push_back(ms_between(start, built));
             paint[k].push_back(ms_between(built, painted));
         }
     }
+    w.graph->set_max_paint_bands(8);
     QCoreApplication::processEvents();
     Timing t;
     for (std::size_t k = 0; k < 3; ++k) {
         t.build[k] = median(build[k]);
         t.paint[k] = median(paint[k]);
     }
+    t.paint_one_band = median(paint_one_band);
     return t;
 }
 
@@ -188,10 +202,11 @@ int main(int argc, char** argv) {
     }
 
     const double ratio = w.devicePixelRatioF();
-    std::printf("Full redraw as a drag makes it, device pixel ratio %g; median ms of %d rounds\n",
-                ratio, ROUNDS);
-    std::printf("%-34s %11s %8s %8s %8s %8s %8s %8s %8s\n", "scene", "pixels", "build", "paint",
-                "total", "clean", "dirty", "d/c", "goal");
+    std::printf("Full redraw as a drag makes it, device pixel ratio %g; median ms of %d rounds; "
+                "%d cores\n",
+                ratio, ROUNDS, QThread::idealThreadCount());
+    std::printf("%-34s %11s %6s %8s %8s %8s %8s %8s %8s %8s %8s\n", "scene", "pixels", "bands",
+                "build", "paint", "1 band", "total", "clean", "dirty", "d/c", "goal");
     struct Result {
         std::string name;
         Timing timing;
@@ -213,8 +228,9 @@ int main(int argc, char** argv) {
         results.push_back({name, t, &canvas});
         char pixels[32];
         std::snprintf(pixels, sizeof pixels, "%dx%d", canvas.width, canvas.height);
-        std::printf("%-34s %11s %8.3f %8.3f %8.3f %8.3f %8.3f %8.2f %8.3f %s\n", scene.name, pixels,
-                    t.build[0], t.paint[0], t.total(0), t.total(1), t.total(2),
+        std::printf("%-34s %11s %6d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.2f %8.3f %s\n",
+                    scene.name, pixels, w.graph->paint_bands(), t.build[0], t.paint[0],
+                    t.paint_one_band, t.total(0), t.total(1), t.total(2),
                     t.total(2) / t.total(1), canvas.goal_ms,
                     t.total(0) <= canvas.goal_ms ? "ok" : "SLOW");
         std::printf("    %s\n", census(w.graph->display_list()).c_str());

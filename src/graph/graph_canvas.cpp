@@ -6,15 +6,20 @@
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <latch>
 #include <limits>
 #include <utility>
 #include <variant>
@@ -25,8 +30,10 @@ namespace quadrix {
 namespace {
 
 // Polylines are painted through only those of their vertices that keep the line within this
-// many pixels of every vertex: a quarter pixel is invisible, a curve sampled four times per
-// pixel keeps a few hundred of its thousands of vertices, and Qt's cost grows with the count.
+// many device pixels of every vertex: a quarter pixel is invisible, a curve sampled four times
+// per pixel keeps a few hundred of its thousands of vertices, and Qt's cost grows with the
+// count. Measured in device pixels: on a high-DPI screen a quarter of a canvas pixel would show
+// as corners along a thick curve.
 constexpr double LINE_TOLERANCE = 0.25;
 
 // Items may lie anywhere, and the shading's strokes are not clamped; coordinates this far out
@@ -130,8 +137,12 @@ int justify_flag(Justify justify) {
 // painter in one call: they cover nothing of each other that a different order would change.
 class ItemPainter {
   public:
-    ItemPainter(QPainter& painter, QSize size)
-        : painter_(painter), size_(size), device_scale_(device_scale(painter)) {}
+    // `visible`: the part of the canvas the painter's device holds; work for the rest is skipped.
+    ItemPainter(QPainter& painter, QSize size, QRect visible)
+        : painter_(painter),
+          size_(size),
+          visible_(visible & QRect(QPoint(0, 0), size)),
+          device_scale_(device_scale(painter)) {}
 
     void paint(const DisplayList& list) {
         for (const DisplayItem& item : list.items()) {
@@ -204,7 +215,7 @@ class ItemPainter {
             wide_polyline(key, points);
         } else {
             simplified_.clear();
-            simplify_polyline(points, LINE_TOLERANCE, simplified_);
+            simplify_polyline(points, LINE_TOLERANCE / device_scale_, simplified_);
             buffer_.clear();
             for (const Point& p : simplified_)
                 buffer_.push_back(to_qpoint(p));
@@ -221,7 +232,7 @@ class ItemPainter {
     // the joints.
     void wide_polyline(const PenKey& key, std::span<const Point> points) {
         simplified_.clear();
-        simplify_polyline(points, LINE_TOLERANCE, simplified_);
+        simplify_polyline(points, LINE_TOLERANCE / device_scale_, simplified_);
         buffer_.clear();
         for (const Point& p : simplified_) {
             const QPointF q = to_qpoint(p);
@@ -306,8 +317,8 @@ class ItemPainter {
     template <class Draw>
     void paint_stippled(const PenKey& key, const QRectF& bounds, const Draw& draw) {
         const double margin = key.width / 2 + 1;
-        const QRect area = bounds.adjusted(-margin, -margin, margin, margin).toAlignedRect() &
-                           QRect(QPoint(0, 0), size_);
+        const QRect area =
+            bounds.adjusted(-margin, -margin, margin, margin).toAlignedRect() & visible_;
         if (area.isEmpty()) return;
         const qreal ratio = painter_.device()->devicePixelRatio();
         const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
@@ -399,6 +410,7 @@ class ItemPainter {
 
     QPainter& painter_;
     QSize size_;
+    QRect visible_;
     double device_scale_;
     std::vector<Point> simplified_;
     std::vector<QPointF> buffer_;
@@ -419,13 +431,21 @@ class ItemPainter {
 
 thread_local QImage ItemPainter::layer_;
 
-}  // namespace
+// Below this many device rows a band is not worth a thread of its own; beyond this many bands
+// each redraws every item's set-up for a few rows.
+constexpr int MIN_BAND_ROWS = 192;
 
-void paint_canvas(QPainter& painter, const DisplayList& list, QSize size) {
+// Threads of their own, so that painting never waits behind other work in Qt's global pool.
+QThreadPool& band_pool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+void paint_canvas_part(QPainter& painter, const DisplayList& list, QSize size, QRect visible) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(QPoint(0, 0), size), to_qcolor(CANVAS_BACKGROUND));
-    ItemPainter(painter, size).paint(list);
+    ItemPainter(painter, size, visible).paint(list);
 
     if (!size.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -434,6 +454,74 @@ void paint_canvas(QPainter& painter, const DisplayList& list, QSize size) {
         painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
     }
     painter.restore();
+}
+
+}  // namespace
+
+void paint_canvas(QPainter& painter, const DisplayList& list, QSize size) {
+    paint_canvas_part(painter, list, size, QRect(QPoint(0, 0), size));
+}
+
+bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int bands) {
+    if (bands < 2 || bands > size.height()) return false;
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    // Only a whole-number pixel ratio and a whole-pixel origin give each band an exact origin
+    // of its own, so that every band draws what one painter would.
+    const double ratio = image->devicePixelRatio();
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio ||
+        ratio != std::round(ratio) || t.dx() != std::round(t.dx()) ||
+        t.dy() != std::round(t.dy()) || image->depth() % 8 != 0)
+        return false;
+    const int r = static_cast<int>(ratio);
+    const QRect canvas(static_cast<int>(t.dx()), static_cast<int>(t.dy()), size.width() * r,
+                       size.height() * r);
+    if (!image->rect().contains(canvas)) return false;
+    // A canvas partly hidden by another widget is left to the one painter, which knows where.
+    const QRegion system_clip = engine->systemClip();
+    if (!system_clip.isEmpty() &&
+        !(system_clip.rectCount() == 1 && system_clip.boundingRect().contains(canvas)))
+        return false;
+    if (painter.hasClipping()) return false;
+    // Qt dashes a thin line itself and restarts its pattern where a band cuts the line off; the
+    // program dashes only wide lines, which it dashes on its own, but any list is drawn right.
+    for (const DisplayItem& item : list.items()) {
+        const Polyline* line = std::get_if<Polyline>(&item);
+        if (line != nullptr && line->dash && is_dashed(*line->dash) && !line->stipple &&
+            line->width * ratio <= 1.0)
+            return false;
+    }
+
+    const qsizetype stride = image->bytesPerLine();
+    // The image is the one the painter already draws into, so it is not shared any more; the
+    // bands write the same memory the painter would.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const int pixel_bytes = image->depth() / 8;
+    auto band_top = [&](int i) { return size.height() * i / bands; };
+    auto paint_band = [&](int i) {
+        const int top = band_top(i);
+        const int bottom = band_top(i + 1);
+        uchar* first = bits + (canvas.top() + top * r) * stride + canvas.left() * pixel_bytes;
+        QImage band(first, canvas.width(), (bottom - top) * r, stride, image->format());
+        band.setDevicePixelRatio(ratio);
+        QPainter band_painter(&band);
+        band_painter.translate(0, -top);
+        paint_canvas_part(band_painter, list, size, QRect(0, top, size.width(), bottom - top));
+    };
+    std::latch done(bands - 1);
+    for (int i = 1; i < bands; ++i) {
+        band_pool().start([&, i] {
+            paint_band(i);
+            done.count_down();
+        });
+    }
+    paint_band(0);
+    done.wait();
+    return true;
 }
 
 GraphCanvas::GraphCanvas(QWidget* parent) : QWidget(parent) {
@@ -450,7 +538,15 @@ DisplayList GraphCanvas::set_display_list(DisplayList list) {
 
 void GraphCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint_canvas(painter, list_, size());
+    if (!paint_canvas_in_bands(painter, list_, size(), paint_bands()))
+        paint_canvas(painter, list_, size());
+}
+
+int GraphCanvas::paint_bands() const {
+    // A large canvas is painted in bands, one per core, each at least MIN_BAND_ROWS device rows.
+    const int device_rows = static_cast<int>(height() * devicePixelRatioF());
+    return std::max(1, std::min({QThread::idealThreadCount(), device_rows / MIN_BAND_ROWS,
+                                 max_paint_bands_}));
 }
 
 void GraphCanvas::resizeEvent(QResizeEvent* event) {

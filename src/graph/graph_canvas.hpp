@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "graph/display_list.hpp"
 
 class QPainter;
@@ -19,6 +21,13 @@ inline constexpr Color CANVAS_BORDER = Color::hex("#2a2e3d");
 /// state as it found it.
 void paint_canvas(QPainter& painter, const DisplayList& list, QSize size);
 
+/// Paints what paint_canvas paints, in `bands` horizontal bands at once on as many threads,
+/// when the painter draws straight into a raster image with a whole-number pixel ratio and no
+/// clip. The pixels are those of paint_canvas, except that a line crossing a band's edge may
+/// differ by a step or two of antialiasing where Qt cuts it. Returns false, having painted
+/// nothing, when it cannot (or `bands` is below 2).
+bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int bands);
+
 /// The graph's drawing surface: shows a display list and reports the pointer. It keeps no
 /// picture of its own beyond the list last given, and knows nothing of what the list means.
 class GraphCanvas : public QWidget {
@@ -32,6 +41,12 @@ class GraphCanvas : public QWidget {
     DisplayList set_display_list(DisplayList list);
 
     const DisplayList& display_list() const { return list_; }
+
+    /// How many bands, each on a thread of its own, the next full repaint is painted in (see
+    /// paint_canvas_in_bands): one per core, none under 192 device rows, at most the limit set.
+    int paint_bands() const;
+    /// Caps paint_bands(); 1 paints with one painter as on a one-core machine.
+    void set_max_paint_bands(int bands) { max_paint_bands_ = std::max(1, bands); }
 
   signals:
     /// The canvas changed size; width() and height() are the new size.
@@ -52,7 +67,11 @@ class GraphCanvas : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
+    // Beyond this many bands each would spend more on every item's set-up than on its rows.
+    static constexpr int MAX_BANDS = 8;
+
     DisplayList list_;
+    int max_paint_bands_ = MAX_BANDS;
 };
 
 }  // namespace quadrix
