@@ -166,6 +166,7 @@ class Session {
             points_ = analyze(*f_, view_.xmin, view_.xmax, view_.ymin, view_.ymax);
             check_analysis(points_, view_.xmin, view_.xmax);
             find_g_points();
+            check_curves();
             redraw_everything(calc_mode);
             return true;
         } catch (const std::exception&) {
@@ -240,6 +241,48 @@ class Session {
 
     // --- Curves ---
 
+    // Where the curves are compared in bulk and point by point: the input's own four doubles
+    // (any value at all), the bounds, 0, a grid across the view and the points found there.
+    std::vector<double> probe_points() const {
+        std::vector<double> xs = {input_.view.xmin,
+                                  input_.view.xmax,
+                                  input_.view.ymin,
+                                  input_.view.ymax,
+                                  a_,
+                                  b_,
+                                  0.0,
+                                  -0.0};
+        constexpr std::size_t GRID = 300;  // more than one block of a bulk evaluation
+        for (std::size_t i = 0; i <= GRID; ++i)
+            xs.push_back(grid_point(view_.xmin, view_.xmax, i, GRID));
+        constexpr std::size_t FOUND = 32;
+        for (std::size_t i = 0; i < points_.size() && i < FOUND; ++i)
+            xs.push_back(points_[i].x);
+        for (std::size_t i = 0; i < intersections_.size() && i < FOUND; ++i)
+            xs.push_back(intersections_[i].x);
+        return xs;
+    }
+
+    void check_curves() const {
+        const std::vector<double> xs = probe_points();
+        check_bulk_agrees(*f_, xs);
+        check_bulk_agrees(AbsCurve(*f_), xs);
+        // The step the analysis takes its slopes with.
+        const SlopeCurve slope(*f_, std::max(std::fabs(view_.xmax - view_.xmin) * 1e-5, 1e-7));
+        check_bulk_agrees(slope, xs);
+        if (g_) {
+            check_bulk_agrees(*g_, xs);
+            check_bulk_agrees(DifferenceCurve(*f_, *g_), xs);
+        }
+    }
+
+    void check_orders(const std::shared_ptr<const OrderSeries>& series) const {
+        const std::vector<double> xs = probe_points();
+        for (std::size_t i = 0; i < ORDER_KEYS.size(); ++i) {
+            if (orders_[i]) check_bulk_agrees(order_value_fn(series, ORDER_KEYS[i]), xs);
+        }
+    }
+
     bool g_active() const { return g_.has_value() && show_g_; }
 
     bool curve_key_active(std::string_view key) const {
@@ -301,7 +344,7 @@ class Session {
         in.last_order_series = last_order_series_;
 
         Plot plot = build_plot(in, std::move(recycled_list_));
-        check_display_list(plot.list);
+        check_display_list(plot.list, width_, height_);
         recycled_list_ = std::move(plot.list);
         if (plot.outcome != PlotOutcome::Drawn) return;
         check_grid(grid_layout(view_, width_, height_, in.trig), view_);
@@ -311,6 +354,7 @@ class Session {
         check_crossings(single_order_vs_f_points_, view_.xmin, view_.xmax);
         if (plot.order_series) {
             check_order_series(*plot.order_series, view_.xmin, view_.xmax);
+            check_orders(plot.order_series);
             last_order_series_ = std::move(plot.order_series);
         }
         if (plot.d1_analysis_points) {

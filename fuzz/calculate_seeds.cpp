@@ -1,12 +1,17 @@
-// Writes the seed inputs of calculate_fuzz, one file each, into the folder given:
+// Writes the seed inputs of calculate_fuzz, one file each, into the folder given, or shows what
+// inputs hold:
 //   calculate_seeds fuzz/corpus/calculate
-// They are the curves, bounds and choices the tests use, so that the fuzzer starts from inputs
-// that reach every part of a Calculate; fuzz/corpus/calculate holds what this writes.
+//   calculate_seeds --show crash-...
+// The seeds are the curves, bounds and choices the tests use, so that the fuzzer starts from
+// inputs that reach every part of a Calculate; fuzz/corpus/calculate holds what this writes.
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/calculate_input.hpp"
@@ -150,11 +155,64 @@ std::vector<Seed> seeds() {
     return all;
 }
 
+// The input as a reader sees it, one setting a line, for triage of what the fuzzer found.
+std::string describe(const CalculateInput& in) {
+    std::ostringstream out;
+    out.precision(17);
+    const auto text = [&out](const char* name, const std::string& value) {
+        out << "  " << name << " = \"";
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f || c == '"' || c == '\\') {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+                out << escaped;
+            } else {
+                out << c;
+            }
+        }
+        out << "\"\n";
+    };
+    text("f", in.f);
+    text("g", in.g);
+    text("a", in.a);
+    text("b", in.b);
+    for (std::size_t k = 0; k < in.constants.size(); ++k) {
+        if (!in.constants[k].empty()) text(("C" + std::to_string(k + 1)).c_str(), in.constants[k]);
+    }
+    out << "  view = " << in.view.xmin << " " << in.view.xmax << " " << in.view.ymin << " "
+        << in.view.ymax << (in.go_to_view ? " (navigated to)" : " (grid only)") << "\n";
+    out << "  canvas = " << in.width << " x " << in.height << "\n";
+    out << "  " << (in.graph_only ? "Graph Only" : "Calculate") << (in.show_g ? ", g shown" : "")
+        << (in.shade_f_and_g ? ", f and g shaded" : "") << (in.b_minus_a ? ", B - A" : "")
+        << "\n  orders:";
+    for (std::size_t i = 0; i < in.orders.size(); ++i) {
+        if (in.orders[i]) out << " " << quadrix::ORDER_KEYS[i];
+    }
+    out << "\n  picked " << int{in.select_a} << " and " << int{in.select_b} << ", calculator "
+        << int{in.calculator_a} << " and " << int{in.calculator_b} << "\n  steps:";
+    for (const CalculateInput::Navigation& step : in.navigation) {
+        if (step.step != Step::None)
+            out << " " << int(step.step) << "(" << step.p << ", " << step.q << ")";
+    }
+    out << "\n  points dialog targets " << int{in.left_target} << ", " << int{in.right_target};
+    return out.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string_view(argv[1]) == "--show") {
+        for (int i = 2; i < argc; ++i) {
+            std::ifstream in(argv[i], std::ios::binary);
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                                  std::istreambuf_iterator<char>());
+            std::printf("%s\n%s\n", argv[i], describe(quadrix::fuzz::decode(bytes)).c_str());
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER | --show FILE...\n", argv[0]);
         return 2;
     }
     for (const Seed& seed : seeds()) {

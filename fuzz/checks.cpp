@@ -1,7 +1,9 @@
 #include "fuzz/checks.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <set>
@@ -21,6 +23,8 @@ constexpr std::size_t MAX_CROSSINGS = 500;
 // four A/B marker kinds.
 constexpr std::size_t MAX_LEGEND_ENTRIES = 32;
 constexpr double ORDER_VIEW_SLACK = 1e-9;
+// The largest marker's radius, 7 pixels, and a pixel for rounding.
+constexpr double MARKER_REACH = 8.0;
 
 // Length of the well-formed UTF-8 sequence at text[at], or 0 when none starts there.
 std::size_t sequence_length(std::string_view text, std::size_t at) {
@@ -136,6 +140,21 @@ std::string valid_utf8_of(std::string_view text) {
     return out;
 }
 
+void check_bulk_agrees(const Curve& curve, std::span<const double> xs) {
+    std::vector<Evaluation> bulk(xs.size());
+    curve.eval_many(xs, bulk);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const Evaluation single = curve.eval(xs[i]);
+        require(single.ok() == bulk[i].ok(), "bulk and single evaluation disagree on failing");
+        if (!single.ok()) continue;
+        const bool same = std::isnan(single.value)
+                              ? std::isnan(bulk[i].value)
+                              : std::bit_cast<std::uint64_t>(single.value) ==
+                                    std::bit_cast<std::uint64_t>(bulk[i].value);
+        require(same, "bulk and single evaluation give different values");
+    }
+}
+
 void check_view(const ViewWindow& view) {
     const auto check_axis = [](double lo, double hi) {
         require(std::isfinite(lo) && std::isfinite(hi), "a view edge is not finite");
@@ -231,7 +250,16 @@ void check_order_series(const OrderSeries& series, double xlo, double xhi) {
     }
 }
 
-void check_display_list(const DisplayList& list) {
+void check_display_list(const DisplayList& list, double w, double h) {
+    // Markers are drawn only at points in view, so they reach past the canvas by no more than
+    // the largest of them, and only by rounding further.
+    const auto on_canvas = [w, h](Point p) {
+        return -MARKER_REACH <= p.x && p.x <= w + MARKER_REACH && -MARKER_REACH <= p.y &&
+               p.y <= h + MARKER_REACH;
+    };
+    const auto box_on_canvas = [&](const Box& box) {
+        return on_canvas({box.x1, box.y1}) && on_canvas({box.x2, box.y2});
+    };
     for (const DisplayItem& item : list.items()) {
         if (const auto* line = std::get_if<Polyline>(&item)) {
             require(line->count >= 2, "a polyline of fewer than two points");
@@ -239,12 +267,16 @@ void check_display_list(const DisplayList& list) {
                 require(finite(p), "a polyline point that is not finite");
         } else if (const auto* shape = std::get_if<Polygon>(&item)) {
             require(shape->count >= 1, "an empty polygon");
-            for (const Point& p : list.points(*shape))
+            for (const Point& p : list.points(*shape)) {
                 require(finite(p), "a polygon point that is not finite");
+                require(on_canvas(p), "a polygon marker out of view");
+            }
         } else if (const auto* oval = std::get_if<Oval>(&item)) {
             require(finite(oval->box), "an oval that is not finite");
+            require(box_on_canvas(oval->box), "an oval marker out of view");
         } else if (const auto* rectangle = std::get_if<Rectangle>(&item)) {
             require(finite(rectangle->box), "a rectangle that is not finite");
+            require(box_on_canvas(rectangle->box), "a square marker out of view");
         } else {
             const Text& text = std::get<Text>(item);
             require(finite(text.at), "a text placed at no finite point");
@@ -340,11 +372,14 @@ void check_results_document(std::span<const StyledRun> runs) {
     };
     std::vector<std::size_t> counts(std::size(caps), 0);
     std::size_t f_lines = 0;
-    for_each_line(runs, [&](std::string_view, std::string_view style) {
+    for_each_line(runs, [&](std::string_view line, std::string_view style) {
         for (std::size_t i = 0; i < std::size(caps); ++i) {
             if (caps[i].style == style) ++counts[i];
         }
-        if (style == "yzero" || style == "slopezero") ++f_lines;
+        if (style == "yzero" || style == "slopezero" ||
+            (style == "mono" && line.starts_with("x = 0"))) {
+            ++f_lines;
+        }
     });
     require(f_lines <= F_POINTS_BUDGET, "f's lists beyond their shared budget");
     for (std::size_t i = 0; i < std::size(caps); ++i)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "expr/curve.hpp"
 #include "graph/display_list.hpp"
 #include "graph/grid_layout.hpp"
 #include "graph/legend_model.hpp"
@@ -35,6 +36,10 @@ bool is_valid_utf8(std::string_view text);
 /// text field shows bytes it cannot read.
 std::string valid_utf8_of(std::string_view text);
 
+/// The curve's bulk evaluation gives what evaluating point by point gives, failure for failure
+/// and value for value, bit for bit (any NaN matching any NaN): speed never changes a value.
+void check_bulk_agrees(const Curve& curve, std::span<const double> xs);
+
 /// Both spans finite and positive, the window within the navigation limits.
 void check_view(const ViewWindow& view);
 
@@ -56,8 +61,9 @@ void check_derivative_markers(std::span<const AnalysisPoint> markers,
 /// 1e-9), every order as long as the grid.
 void check_order_series(const OrderSeries& series, double xlo, double xhi);
 
-/// Every coordinate finite, every polyline of at least two points, every text UTF-8.
-void check_display_list(const DisplayList& list);
+/// Every coordinate finite, every polyline of at least two points, every text UTF-8, and
+/// every marker (oval, polygon, rectangle) on a canvas of w by h pixels, give or take its size.
+void check_display_list(const DisplayList& list, double w, double h);
 
 /// The grid layer in its documented order, every position finite; empty for an unusable view.
 void check_grid(std::span<const GridItem> items, const ViewWindow& view);
