@@ -1,9 +1,11 @@
 #include "numeric/orders.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "expr/compiler.hpp"
 #include "expr/evaluation_error.hpp"
@@ -36,47 +38,149 @@ double strided_at(const double* v, const double* x, std::size_t n, std::size_t s
     return (v[hi] - v[lo]) / (x[hi] - x[lo]);
 }
 
-void strided_difference(const double* v, const double* x, std::size_t n, std::size_t s,
-                        double* out) {
-    // The window is whole only from i = s to n - s - 1; that stretch is the bulk of the work and
-    // runs without index clamping, so the compiler can divide several points at a time.
-    const std::size_t inner_begin = std::min(s, n);
-    const std::size_t inner_end = n > s ? std::max(n - s, inner_begin) : inner_begin;
-    for (std::size_t i = 0; i < inner_begin; ++i)
-        out[i] = strided_at(v, x, n, s, i);
-    for (std::size_t i = inner_begin; i < inner_end; ++i)
-        out[i] = (v[i + s] - v[i - s]) / (x[i + s] - x[i - s]);
-    for (std::size_t i = inner_end; i < n; ++i)
-        out[i] = strided_at(v, x, n, s, i);
-}
-
-// out[i] = A_i + c, where A is the trapezoid integral of v taken outward from the anchor, where
-// it is 0. Each direction is one chain of dependent additions, in the order that fixes every
-// rounding. The two chains are independent, so they advance side by side: each addition waits
-// on the one before it in its own chain only, and the processor overlaps the two.
-void accumulate(const double* v, const double* x, std::size_t n, std::size_t anchor, double c,
-                double* out) {
-    double right = 0.0;
-    double left = 0.0;
-    const auto step_right = [&](std::size_t r) {
-        right = right + (v[r - 1] + v[r]) * 0.5 * (x[r] - x[r - 1]);
-        out[r] = right + c;
-    };
-    const auto step_left = [&](std::size_t l) {
-        left = left - (v[l] + v[l + 1]) * 0.5 * (x[l + 1] - x[l]);
-        out[l] = left + c;
-    };
-    const std::size_t both = std::min(n - 1 - anchor, anchor);
-    for (std::size_t m = 1; m <= both; ++m) {
-        step_right(anchor + m);
-        step_left(anchor - m);
+// The derivative rows in order, order k from order k - 1 (f's samples for the first), each
+// D_i = (v[i + k] - v[i - k]) / (x[i + k] - x[i - k]) where the window is whole, strided_at
+// within k points of either end. They are worked out a few quotients at a time between the
+// steps of the integrals: the quotients wait on the divider, the integrals on the adders, and
+// interleaved the two overlap.
+class DerivativeRows {
+  public:
+    DerivativeRows(const double* samples, const double* x, std::size_t n, double* rows)
+        : samples_(samples), x_(x), n_(n), rows_(rows) {
+        start_row();
     }
-    for (std::size_t r = anchor + both + 1; r < n; ++r)
-        step_right(r);
-    for (std::size_t l = anchor - both; l-- > 0;)
-        step_left(l);
-    out[anchor] = 0.0 + c;
-}
+
+    /// Works out the next `count` quotients of the whole stretches, and the ends of every row
+    /// reached on the way.
+    void advance(std::size_t count) {
+        while (count > 0 && order_ <= ORDERS_PER_KIND) {
+            const std::size_t s = order_;
+            const std::size_t stop = std::min(inner_end_, next_ + count);
+            const double* const v = below();
+            double* const out = row();
+            for (std::size_t i = next_; i < stop; ++i)
+                out[i] = (v[i + s] - v[i - s]) / (x_[i + s] - x_[i - s]);
+            count -= stop - next_;
+            next_ = stop;
+            if (next_ == inner_end_) end_row();
+        }
+    }
+
+    void finish() {
+        while (order_ <= ORDERS_PER_KIND)
+            advance(n_);
+    }
+
+    /// All quotients of the whole stretches of the ten rows.
+    static std::size_t inner_count(std::size_t n) {
+        std::size_t count = 0;
+        for (std::size_t s = 1; s <= ORDERS_PER_KIND; ++s)
+            count += n > 2 * s ? n - 2 * s : 0;
+        return count;
+    }
+
+  private:
+    const double* below() const { return order_ == 1 ? samples_ : rows_ + (order_ - 2) * n_; }
+    double* row() const { return rows_ + (order_ - 1) * n_; }
+
+    void start_row() {
+        const std::size_t s = order_;
+        const std::size_t inner_begin = std::min(s, n_);
+        inner_end_ = n_ > s ? std::max(n_ - s, inner_begin) : inner_begin;
+        for (std::size_t i = 0; i < inner_begin; ++i)
+            row()[i] = strided_at(below(), x_, n_, s, i);
+        next_ = inner_begin;
+        if (next_ == inner_end_) end_row();
+    }
+
+    void end_row() {
+        for (std::size_t i = inner_end_; i < n_; ++i)
+            row()[i] = strided_at(below(), x_, n_, order_, i);
+        if (++order_ <= ORDERS_PER_KIND) start_row();
+    }
+
+    const double* samples_;
+    const double* x_;
+    std::size_t n_;
+    double* rows_;
+    std::size_t order_ = 1;
+    std::size_t next_ = 0;
+    std::size_t inner_end_ = 0;
+};
+
+// One direction of the integrals of two orders, k and k + 1: out_k[i] = A_i + c_k, where A is
+// the trapezoid integral of the row below, taken outward from the anchor, where it is 0:
+//   A_r = A_(r-1) + ((v[r-1] + v[r]) * 0.5) * (x[r] - x[r-1])    right of the anchor,
+//   A_l = A_(l+1) - ((v[l] + v[l+1]) * 0.5) * (x[l+1] - x[l])    left of it,
+// each a chain of dependent additions in the order that fixes every rounding. Order k + 1 runs
+// one step behind order k and takes its two inputs from order k's last two outputs, so the two
+// chains advance side by side.
+template <bool Right>
+class IntegralPair {
+  public:
+    IntegralPair(const double* below, const double* dx, double* first, double* second,
+                 std::size_t anchor, double first_constant, double second_constant)
+        : below_(below),
+          dx_(dx),
+          first_(first),
+          second_(second),
+          anchor_(anchor),
+          first_constant_(first_constant),
+          second_constant_(second_constant),
+          below_last_(below[anchor]),
+          first_last_(0.0 + first_constant) {}
+
+    /// Order k at distance p from the anchor, order k + 1 at p - 1 (none when p = 1).
+    void step(std::size_t p) {
+        const double first_at_p_minus_1 = first_last_;
+        const double first_at_p_minus_2 = first_before_;
+        step_first(p);
+        if (p >= 2) step_second(p - 1, first_at_p_minus_2, first_at_p_minus_1);
+    }
+
+    /// Order k + 1's last step, after order k's step at distance `length`.
+    void finish(std::size_t length) {
+        if (length >= 1) step_second(length, first_before_, first_last_);
+    }
+
+  private:
+    std::size_t point(std::size_t p) const { return Right ? anchor_ + p : anchor_ - p; }
+    // The panel between distances p - 1 and p, on the grid: its upper end and its half sum,
+    // lower value first.
+    std::size_t upper(std::size_t p) const { return Right ? anchor_ + p : anchor_ - p + 1; }
+    static double half_sum(double nearer, double farther) {
+        return Right ? (nearer + farther) * 0.5 : (farther + nearer) * 0.5;
+    }
+    static double grow(double sum, double term) { return Right ? sum + term : sum - term; }
+
+    void step_first(std::size_t p) {
+        const double value = below_[point(p)];
+        first_sum_ = grow(first_sum_, half_sum(below_last_, value) * dx_[upper(p)]);
+        below_last_ = value;
+        const double out = first_sum_ + first_constant_;
+        first_[point(p)] = out;
+        first_before_ = first_last_;
+        first_last_ = out;
+    }
+
+    void step_second(std::size_t p, double nearer, double farther) {
+        second_sum_ = grow(second_sum_, half_sum(nearer, farther) * dx_[upper(p)]);
+        second_[point(p)] = second_sum_ + second_constant_;
+    }
+
+    const double* below_;
+    const double* dx_;
+    double* first_;
+    double* second_;
+    std::size_t anchor_;
+    double first_constant_;
+    double second_constant_;
+    double first_sum_ = 0.0;
+    double second_sum_ = 0.0;
+    double below_last_;          // the row below at the last distance order k reached
+    double first_last_;          // order k at that distance
+    double first_before_ = 0.0;  // order k one distance nearer the anchor
+};
 
 // (f(x + h) - 2 f(x) + f(x - h)) / h², evaluating f in that order; the first failure is the
 // result's failure.
@@ -169,32 +273,78 @@ OrderSeries compute_order_series(const Curve& f, double xlo, double xhi,
     double* const integrals = derivatives + ORDERS_PER_KIND * n;
     double* const samples = integrals + ORDERS_PER_KIND * n;
 
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] = grid_point(lo, hi, i, n - 1);
+    fill_grid(lo, hi, n - 1, x);
     // The grid strictly ascends (its step is at least max(|lo|, hi) / (n - 1), far above the
     // spacing of doubles there), so |x_i| falls until the grid passes 0 and rises after it:
     // the first point where it stops falling is the nearest to 0, and of two equally near the
-    // first.
-    std::size_t anchor = 0;
+    // first. The walk starts where 0 would fall on an exact grid, a point or two from it.
+    const double zero_at = std::round(-lo / (hi - lo) * static_cast<double>(n - 1));
+    std::size_t anchor =
+        zero_at >= 0.0 ? std::min(static_cast<std::size_t>(std::min(zero_at, 1e18)), n - 1) : 0;
+    while (anchor > 0 && std::fabs(x[anchor - 1]) <= std::fabs(x[anchor]))
+        --anchor;
     while (anchor + 1 < n && std::fabs(x[anchor + 1]) < std::fabs(x[anchor]))
         ++anchor;
 
-    {
-        std::vector<Evaluation> values(n);
-        f.eval_many(std::span<const double>(x, n), values);
-        for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t start = 0; start < n; start += BLOCK) {
+        const std::size_t count = std::min(BLOCK, n - start);
+        std::array<Evaluation, BLOCK> values;
+        f.eval_many(std::span<const double>(x + start, count),
+                    std::span<Evaluation>(values.data(), count));
+        for (std::size_t i = 0; i < count; ++i) {
             const Evaluation& e = values[i];
-            samples[i] = e.ok() && std::isfinite(e.value) ? e.value : 0.0;
+            samples[start + i] = e.ok() && std::isfinite(e.value) ? e.value : 0.0;
         }
     }
 
-    for (std::size_t k = 1; k <= ORDERS_PER_KIND; ++k) {
-        const double* below = k == 1 ? samples : derivatives + (k - 2) * n;
-        strided_difference(below, x, n, k, derivatives + (k - 1) * n);
-    }
-    for (std::size_t k = 1; k <= ORDERS_PER_KIND; ++k) {
-        const double* below = k == 1 ? samples : integrals + (k - 2) * n;
-        accumulate(below, x, n, anchor, constants[k - 1], integrals + (k - 1) * n);
+    {
+        std::vector<double> dx(n);
+        for (std::size_t i = 1; i < n; ++i)
+            dx[i] = x[i] - x[i - 1];
+        DerivativeRows derivative_rows(samples, x, n, derivatives);
+        // The quotients are spread over the integrals' rounds, handed out every few rounds.
+        constexpr std::size_t ROUNDS_PER_HAND = 8;
+        const std::size_t right = n - 1 - anchor;
+        const std::size_t left = anchor;
+        const std::size_t rounds = ORDERS_PER_KIND / 2 * std::max(right, left);
+        const std::size_t hand =
+            ROUNDS_PER_HAND * ((DerivativeRows::inner_count(n) + rounds - 1) / rounds + 2);
+        static_assert(ORDERS_PER_KIND % 2 == 0, "the integrals go in pairs");
+        for (std::size_t k = 0; k < ORDERS_PER_KIND; k += 2) {
+            const double* below = k == 0 ? samples : integrals + (k - 1) * n;
+            double* const first = integrals + k * n;
+            double* const second = first + n;
+            IntegralPair<true> rightward(below, dx.data(), first, second, anchor, constants[k],
+                                         constants[k + 1]);
+            IntegralPair<false> leftward(below, dx.data(), first, second, anchor, constants[k],
+                                         constants[k + 1]);
+            const std::size_t both = std::min(right, left);
+            std::size_t p = 1;
+            for (; p + ROUNDS_PER_HAND <= both + 1; p += ROUNDS_PER_HAND) {
+                for (std::size_t q = p; q < p + ROUNDS_PER_HAND; ++q) {
+                    rightward.step(q);
+                    leftward.step(q);
+                }
+                derivative_rows.advance(hand);
+            }
+            for (; p <= both; ++p) {
+                rightward.step(p);
+                leftward.step(p);
+            }
+            for (std::size_t q = p; q <= right; ++q) {
+                rightward.step(q);
+                if (q % ROUNDS_PER_HAND == 0) derivative_rows.advance(hand);
+            }
+            for (std::size_t q = p; q <= left; ++q) {
+                leftward.step(q);
+                if (q % ROUNDS_PER_HAND == 0) derivative_rows.advance(hand);
+            }
+            rightward.finish(right);
+            leftward.finish(left);
+            first[anchor] = 0.0 + constants[k];
+            second[anchor] = 0.0 + constants[k + 1];
+        }
+        derivative_rows.finish();
     }
 
     // The grid ascends, so the points in view form one run.

@@ -159,11 +159,25 @@ void find_stationary_points(const Curve& fn, const std::vector<double>& xs, doub
 
 }  // namespace
 
+void fill_grid(double xlo, double xhi, std::size_t n, double* out) {
+    // grid_point's arithmetic, with the index counted in 32 bits where it fits: that converts
+    // several indices per instruction, so the divisions go two or four at a time.
+    constexpr std::size_t WIDE = std::numeric_limits<std::int32_t>::max();
+    if (n >= WIDE) {
+        for (std::size_t i = 0; i <= n; ++i)
+            out[i] = grid_point(xlo, xhi, i, n);
+        return;
+    }
+    const double span = xhi - xlo;
+    const double count = static_cast<double>(n);
+    const auto last = static_cast<std::int32_t>(n);
+    for (std::int32_t i = 0; i <= last; ++i)
+        out[i] = xlo + (span * static_cast<double>(i)) / count;
+}
+
 std::vector<double> sampling_grid(double xlo, double xhi, std::size_t n) {
     std::vector<double> xs(n + 1);
-    for (std::size_t i = 0; i <= n; ++i) {
-        xs[i] = grid_point(xlo, xhi, i, n);
-    }
+    fill_grid(xlo, xhi, n, xs.data());
     return xs;
 }
 

@@ -18,6 +18,9 @@ inline double grid_point(double xlo, double xhi, std::size_t i, std::size_t n) {
 /// The n + 1 points grid_point(xlo, xhi, i, n) for i = 0 ... n (n >= 1).
 std::vector<double> sampling_grid(double xlo, double xhi, std::size_t n);
 
+/// The same points written to out[0] ... out[n].
+void fill_grid(double xlo, double xhi, std::size_t n, double* out);
+
 /// Two points of one kind closer than this are one point: |xhi - xlo| / 1500.
 double merge_distance(double xlo, double xhi);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -12,9 +13,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "expr/compiler.hpp"
+#include "numeric/point_analysis.hpp"
 
 namespace quadrix {
 namespace {
@@ -113,6 +116,98 @@ TEST(OrderSeries, OnlyOrderKeysHaveLists) {
     EXPECT_FALSE(series.points("g").has_value());
     EXPECT_FALSE(series.points("d11").has_value());
     EXPECT_TRUE(series.points("i10").has_value());
+}
+
+// The whole series worked out one order at a time, one point at a time, exactly as its formulas
+// are written: the grid, the samples, each derivative's difference quotients and each
+// integral's two chains outward from the anchor.
+struct WrittenSeries {
+    std::vector<double> xs;
+    std::vector<std::vector<double>> rows;  // d1 ... d10, then i1 ... i10
+};
+
+WrittenSeries written_series(const Curve& f, double xlo, double xhi,
+                             const std::array<double, 10>& constants, std::size_t n) {
+    const double lo = std::min(xlo, 0.0);
+    const double hi = std::max(xhi, 0.0);
+    WrittenSeries out;
+    for (std::size_t i = 0; i < n; ++i)
+        out.xs.push_back(grid_point(lo, hi, i, n - 1));
+    const std::vector<double>& x = out.xs;
+    std::vector<double> samples;
+    for (double xi : x) {
+        const Evaluation e = f.eval(xi);
+        samples.push_back(e.ok() && std::isfinite(e.value) ? e.value : 0.0);
+    }
+    const std::size_t anchor = nearest_to_zero(x);
+    for (std::size_t k = 1; k <= 10; ++k) {
+        const std::vector<double>& v = k == 1 ? samples : out.rows.back();
+        std::vector<double> d(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t lo_i = i > k ? i - k : 0;
+            const std::size_t hi_i = std::min(i + k, n - 1);
+            d[i] = lo_i == hi_i ? 0.0 : (v[hi_i] - v[lo_i]) / (x[hi_i] - x[lo_i]);
+        }
+        out.rows.push_back(std::move(d));
+    }
+    for (std::size_t k = 1; k <= 10; ++k) {
+        const std::vector<double> v = k == 1 ? samples : out.rows.back();
+        const double c = constants[k - 1];
+        std::vector<double> integral(n);
+        integral[anchor] = 0.0 + c;
+        double sum = 0.0;
+        for (std::size_t r = anchor + 1; r < n; ++r) {
+            sum = sum + (v[r - 1] + v[r]) * 0.5 * (x[r] - x[r - 1]);
+            integral[r] = sum + c;
+        }
+        sum = 0.0;
+        for (std::size_t l = anchor; l-- > 0;) {
+            sum = sum - (v[l] + v[l + 1]) * 0.5 * (x[l + 1] - x[l]);
+            integral[l] = sum + c;
+        }
+        out.rows.push_back(std::move(integral));
+    }
+    return out;
+}
+
+TEST(OrderSeries, EveryOrderIsItsWrittenArithmeticToTheBit) {
+    // Views on both sides of 0, on one side (the anchor at either end of the grid), grids
+    // of odd and even size and the smallest one; curves with huge, infinite and NaN orders.
+    struct Row {
+        std::string_view f;
+        double xlo;
+        double xhi;
+        std::size_t n;
+    };
+    const Row rows[] = {
+        {"x*sin(x)", -4.0, 4.0, 1600},    {"exp(3x)", -1.0, 7.0, 1601},
+        {"1/x", -4.0, 4.0, 1600},         {"x^3-2x", 100.0, 101.0, 1600},
+        {"sqrt(x)", -101.0, -100.0, 977}, {"tan(x)", -40.0, 3.0, 40},
+        {"1e300*x", -2.0, 5.0, 1600},     {"5e-324*x", -3.0, 3.0, 41},
+    };
+    const std::array<double, 10> constants = {2.0,  -3.5,  0.25, 7.0, -1.0,
+                                              1e-3, 1e300, -0.5, INF, 3.0};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.f << " on " << row.xlo << " ... " << row.xhi << ", n = " << row.n);
+        const CurveFunction f = compile_fn(row.f);
+        const OrderSeries series = compute_order_series(f, row.xlo, row.xhi, constants, row.n);
+        const WrittenSeries written = written_series(f, row.xlo, row.xhi, constants, row.n);
+        const std::span<const double> xs = series.xs();
+        ASSERT_FALSE(xs.empty());
+        const auto begin = static_cast<std::size_t>(
+            std::find(written.xs.begin(), written.xs.end(), xs.front()) - written.xs.begin());
+        ASSERT_LE(begin + xs.size(), written.xs.size());
+        for (std::size_t index = 0; index < 20; ++index) {
+            const OrderPoints points = series.points_at(index);
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                ASSERT_TRUE(same(xs[i], written.xs[begin + i])) << i;
+                ASSERT_TRUE(same(points.y[i], written.rows[index][begin + i]))
+                    << ORDER_KEYS[index] << " at " << begin + i << ": " << points.y[i]
+                    << " against " << written.rows[index][begin + i];
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

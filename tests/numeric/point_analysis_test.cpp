@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -42,6 +44,24 @@ TEST(Grid, HoldsWholeNumbersExactly) {
     EXPECT_EQ(xs[7500], 1.0);
     EXPECT_EQ(xs.back(), 4.0);
     EXPECT_EQ(merge_distance(4, -4), 8.0 / 1500.0);
+}
+
+TEST(Grid, EveryPointIsGridPointToTheBit) {
+    struct Row {
+        double xlo;
+        double xhi;
+        std::size_t n;
+    };
+    const Row rows[] = {{-4, 4, 12000},     {0, 101, 1599},        {-1e-300, 3e-300, 7},
+                        {-1e308, 1e308, 3}, {1e15, 1e15 + 9, 977}, {0.1, 0.7, 1}};
+    for (const Row& row : rows) {
+        const std::vector<double> xs = sampling_grid(row.xlo, row.xhi, row.n);
+        ASSERT_EQ(xs.size(), row.n + 1);
+        for (std::size_t i = 0; i <= row.n; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(xs[i]),
+                      std::bit_cast<std::uint64_t>(grid_point(row.xlo, row.xhi, i, row.n)))
+                << row.xlo << " " << i;
+    }
 }
 
 TEST(Analyze, ParabolaWithVertexOnTheGrid) {
