@@ -1,6 +1,7 @@
 // The numerical loops that run on every click and drag, each measured against its own floor:
-// the evaluations it performs (counted by a wrapper) times the cost of one evaluation measured
-// in the same run, bulk evaluations at the bulk price and single ones at the single price. The
+// the evaluations it performs (counted and kept by a wrapper) times the cost of evaluating at
+// those very points, measured in the same run, bulk evaluations at the bulk price and single
+// ones at the single price. The
 // goal for each is a ratio of at most 1.5, and 3 for the order series, whose differences and
 // integrals are divisions and chains of dependent additions on top of its evaluations. With --rows
 // it also prints tab-separated ROW lines, which scripts/bench gathers into one table with the other
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "expr/compiler.hpp"
@@ -27,21 +29,35 @@ namespace {
 
 using namespace quadrix;
 
-// Counts the points a curve is evaluated at, bulk and single separately.
+// Counts the points a curve is evaluated at, bulk and single separately, and keeps them while
+// `recording`, so that the floor prices the very points the work evaluates: a math function's
+// cost depends on its argument (sin reduces large ones first), so a price taken elsewhere would
+// flatter or wrong the work.
 class CountingCurve final : public Curve {
   public:
     explicit CountingCurve(const Curve& inner) : inner_(inner) {}
     Evaluation eval(double x) const noexcept override {
         ++single;
+        if (recording) single_xs.push_back(x);
         return inner_.eval(x);
     }
     void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override {
         bulk += xs.size();
+        if (recording) bulk_xs.insert(bulk_xs.end(), xs.begin(), xs.end());
         inner_.eval_many(xs, out);
     }
     const Curve& inner() const { return inner_; }
+    void start_recording() const {
+        single = bulk = 0;
+        single_xs.clear();
+        bulk_xs.clear();
+        recording = true;
+    }
     mutable std::size_t single = 0;
     mutable std::size_t bulk = 0;
+    mutable bool recording = false;
+    mutable std::vector<double> single_xs;
+    mutable std::vector<double> bulk_xs;
 
   private:
     const Curve& inner_;
@@ -73,20 +89,41 @@ struct EvalPrice {
     double single;  // seconds per eval call
 };
 
+// The price of one evaluation at the given points: bulk in calls of at most BULK_CALL points,
+// as the work's own calls are, and one at a time.
+EvalPrice price_of(const Curve& fn, std::span<const double> bulk_xs,
+                   std::span<const double> single_xs) {
+    constexpr std::size_t BULK_CALL = 12001;
+    EvalPrice price{0, 0};
+    if (!bulk_xs.empty()) {
+        std::vector<Evaluation> out(std::min(BULK_CALL, bulk_xs.size()));
+        price.bulk = seconds_per_call([&] {
+                         for (std::size_t start = 0; start < bulk_xs.size(); start += BULK_CALL) {
+                             const std::size_t count = std::min(BULK_CALL, bulk_xs.size() - start);
+                             fn.eval_many(bulk_xs.subspan(start, count),
+                                          std::span<Evaluation>(out.data(), count));
+                         }
+                     }) /
+                     static_cast<double>(bulk_xs.size());
+    }
+    if (!single_xs.empty()) {
+        price.single = seconds_per_call([&] {
+                           double s = 0;
+                           for (double x : single_xs)
+                               s += fn.eval(x).value;
+                           benchmark::DoNotOptimize(s);
+                       }) /
+                       static_cast<double>(single_xs.size());
+    }
+    return price;
+}
+
+// The price over [-4, 4], the view of the workloads below that take no view of their own.
 EvalPrice price_of(const Curve& fn) {
     std::vector<double> xs(12001);
     for (std::size_t i = 0; i < xs.size(); ++i)
         xs[i] = grid_point(-4, 4, i, 12000);
-    std::vector<Evaluation> out(xs.size());
-    const double bulk = seconds_per_call([&] { fn.eval_many(xs, out); }) / xs.size();
-    const double single = seconds_per_call([&] {
-                              double s = 0;
-                              for (double x : xs)
-                                  s += fn.eval(x).value;
-                              benchmark::DoNotOptimize(s);
-                          }) /
-                          xs.size();
-    return {bulk, single};
+    return price_of(fn, xs, xs);
 }
 
 struct Row {
@@ -124,8 +161,10 @@ bool has_rows_flag(int argc, char** argv) {
 Row measure(const char* name, const std::vector<CountingCurve*>& curves,
             const std::function<void()>& work, double goal = GOAL_RATIO) {
     for (CountingCurve* c : curves)
-        c->single = c->bulk = 0;
+        c->start_recording();
     work();
+    for (CountingCurve* c : curves)
+        c->recording = false;
     Row row{name, 0, 0, 0, 0, goal};
     struct Counted {
         std::size_t bulk, single;
@@ -133,10 +172,11 @@ Row measure(const char* name, const std::vector<CountingCurve*>& curves,
     };
     std::vector<Counted> counted;
     for (CountingCurve* c : curves)
-        counted.push_back({c->bulk, c->single, price_of(c->inner())});
+        counted.push_back({c->bulk, c->single, price_of(c->inner(), c->bulk_xs, c->single_xs)});
     row.seconds = seconds_per_call(work);
     for (std::size_t k = 0; k < curves.size(); ++k) {
-        const EvalPrice after = price_of(curves[k]->inner());
+        const EvalPrice after =
+            price_of(curves[k]->inner(), curves[k]->bulk_xs, curves[k]->single_xs);
         const Counted& c = counted[k];
         row.floor += static_cast<double>(c.bulk) * std::min(c.before.bulk, after.bulk) +
                      static_cast<double>(c.single) * std::min(c.before.single, after.single);
