@@ -201,6 +201,31 @@ const std::vector<QString> NUMBERS = {
     QStringLiteral("nan"),     QStringLiteral("inf"),    QStringLiteral("-0"),
 };
 
+// The notations the normalizer rewrites and the corners of the evaluator, as the fuzzers type
+// them: Wolfram names and brackets, multiplication and division signs, Unicode spaces, numerals
+// with exponents, comparisons, floor division and remainders, whole powers past the exact
+// kernel's reach, and subnormal and just-beyond-exact numbers.
+const std::vector<QString> NOTATIONS = {
+    QStringLiteral("Sin[x]"),
+    QStringLiteral("ArcTan[x]+Log[x]"),
+    QStringLiteral("E^x-Pi"),
+    QStringLiteral("Sqrt[Abs[x]]"),
+    QStringLiteral("sinx+cosx"),
+    QStringLiteral("2\u00d7x\u00f73"),
+    QStringLiteral("x\u00a0+\u20091"),
+    QStringLiteral("x\u3000^2"),
+    QStringLiteral("1.5e-3x+3e2"),
+    QStringLiteral("(x>0)*x"),
+    QStringLiteral("0<x<1"),
+    QStringLiteral("x//1+x%1"),
+    QStringLiteral("x^6%x"),
+    QStringLiteral("x^64-x^-65"),
+    QStringLiteral("(1+x/1e15)^63"),
+    QStringLiteral("5e-324"),
+    QStringLiteral("9007199254740993"),
+    QStringLiteral("-0.0"),
+};
+
 // Long texts: deep nesting, and twenty thousand characters that parse cheaply, fail late,
 // or overflow.
 const std::vector<QString> HUGE_TEXTS = {
@@ -225,9 +250,10 @@ QString random_text(Dice& dice) {
 QString text_for(Dice& dice, bool number_field) {
     if (number_field && dice.chance(45)) return dice.pick(NUMBERS);
     const int roll = dice.below(100);
-    if (roll < 40) return dice.pick(CURVES);
-    if (roll < 55) return dice.pick(EXTREMES);
-    if (roll < 73) return dice.pick(BROKEN);
+    if (roll < 36) return dice.pick(CURVES);
+    if (roll < 48) return dice.pick(EXTREMES);
+    if (roll < 58) return dice.pick(NOTATIONS);
+    if (roll < 74) return dice.pick(BROKEN);
     if (roll < 96) return random_text(dice);
     return dice.pick(HUGE_TEXTS);
 }
