@@ -1,10 +1,10 @@
 // The numerical loops that run on every click and drag, each measured against its own floor:
 // the evaluations it performs (counted and kept by a wrapper) times the cost of evaluating at
 // those very points, measured in the same run, bulk evaluations at the bulk price and single
-// ones at the single price. The
-// goal for each is a ratio of at most 1.5, and 3 for the order series, whose differences and
-// integrals are divisions and chains of dependent additions on top of its evaluations. With --rows
-// it also prints tab-separated ROW lines, which scripts/bench gathers into one table with the other
+// ones at the single price, the work and its pricing taking turns round by round. The goal for
+// each is a ratio of at most 1.5, and 3 for the order series, whose differences and integrals
+// are divisions and chains of dependent additions on top of its evaluations. With --rows it also
+// prints tab-separated ROW lines, which scripts/bench gathers into one table with the other
 // benchmarks.
 
 #include <benchmark/benchmark.h>
@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "expr/compiler.hpp"
@@ -63,25 +65,63 @@ class CountingCurve final : public Curve {
     const Curve& inner_;
 };
 
-double seconds_per_call(const std::function<void()>& work) {
-    using clock = std::chrono::steady_clock;
-    // Repeat until the measurement is long enough to trust, then take the best of five.
-    int reps = 1;
-    for (;;) {
-        const auto t0 = clock::now();
-        for (int i = 0; i < reps; ++i)
-            work();
-        if (std::chrono::duration<double>(clock::now() - t0).count() > 0.05) break;
-        reps *= 2;
+// Times one piece of work in rounds, each of as many calls as make it last about ROUND_SECONDS,
+// and keeps the fastest round. Rounds of different work can take turns, so that a slow spell of
+// a shared machine lands on all of them alike.
+class Stopwatch {
+  public:
+    static constexpr double ROUND_SECONDS = 0.01;
+
+    explicit Stopwatch(std::function<void()> work) : work_(std::move(work)) {
+        for (;;) {
+            if (time_round() > ROUND_SECONDS) break;
+            reps_ *= 2;
+        }
     }
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = clock::now();
-        for (int i = 0; i < reps; ++i)
-            work();
-        best = std::min(best, std::chrono::duration<double>(clock::now() - t0).count() / reps);
+
+    void round() {
+        // One call first, untimed: no round starts in the caches the other work left.
+        work_();
+        best_ = std::min(best_, time_round() / reps_);
     }
-    return best;
+
+    /// Seconds per call in the fastest round so far.
+    double best() const { return best_; }
+
+  private:
+    double time_round() {
+        using clock = std::chrono::steady_clock;
+        const auto t0 = clock::now();
+        for (int i = 0; i < reps_; ++i)
+            work_();
+        return std::chrono::duration<double>(clock::now() - t0).count();
+    }
+
+    std::function<void()> work_;
+    int reps_ = 1;
+    double best_ = 1e300;
+};
+
+// Evaluations at the given points, bulk in calls of at most BULK_CALL points, as the work's own
+// calls are, or one at a time.
+constexpr std::size_t BULK_CALL = 12001;
+
+std::function<void()> bulk_evaluations(const Curve& fn, std::span<const double> xs) {
+    return [&fn, xs, out = std::vector<Evaluation>(std::min(BULK_CALL, xs.size()))]() mutable {
+        for (std::size_t start = 0; start < xs.size(); start += BULK_CALL) {
+            const std::size_t count = std::min(BULK_CALL, xs.size() - start);
+            fn.eval_many(xs.subspan(start, count), std::span<Evaluation>(out.data(), count));
+        }
+    };
+}
+
+std::function<void()> single_evaluations(const Curve& fn, std::span<const double> xs) {
+    return [&fn, xs] {
+        double s = 0;
+        for (double x : xs)
+            s += fn.eval(x).value;
+        benchmark::DoNotOptimize(s);
+    };
 }
 
 struct EvalPrice {
@@ -89,41 +129,19 @@ struct EvalPrice {
     double single;  // seconds per eval call
 };
 
-// The price of one evaluation at the given points: bulk in calls of at most BULK_CALL points,
-// as the work's own calls are, and one at a time.
-EvalPrice price_of(const Curve& fn, std::span<const double> bulk_xs,
-                   std::span<const double> single_xs) {
-    constexpr std::size_t BULK_CALL = 12001;
-    EvalPrice price{0, 0};
-    if (!bulk_xs.empty()) {
-        std::vector<Evaluation> out(std::min(BULK_CALL, bulk_xs.size()));
-        price.bulk = seconds_per_call([&] {
-                         for (std::size_t start = 0; start < bulk_xs.size(); start += BULK_CALL) {
-                             const std::size_t count = std::min(BULK_CALL, bulk_xs.size() - start);
-                             fn.eval_many(bulk_xs.subspan(start, count),
-                                          std::span<Evaluation>(out.data(), count));
-                         }
-                     }) /
-                     static_cast<double>(bulk_xs.size());
-    }
-    if (!single_xs.empty()) {
-        price.single = seconds_per_call([&] {
-                           double s = 0;
-                           for (double x : single_xs)
-                               s += fn.eval(x).value;
-                           benchmark::DoNotOptimize(s);
-                       }) /
-                       static_cast<double>(single_xs.size());
-    }
-    return price;
-}
-
-// The price over [-4, 4], the view of the workloads below that take no view of their own.
+// The price of one evaluation over [-4, 4], for the heading.
 EvalPrice price_of(const Curve& fn) {
     std::vector<double> xs(12001);
     for (std::size_t i = 0; i < xs.size(); ++i)
         xs[i] = grid_point(-4, 4, i, 12000);
-    return price_of(fn, xs, xs);
+    Stopwatch bulk(bulk_evaluations(fn, xs));
+    Stopwatch single(single_evaluations(fn, xs));
+    for (int round = 0; round < 5; ++round) {
+        bulk.round();
+        single.round();
+    }
+    const auto count = static_cast<double>(xs.size());
+    return {bulk.best() / count, single.best() / count};
 }
 
 struct Row {
@@ -155,33 +173,42 @@ bool has_rows_flag(int argc, char** argv) {
     return false;
 }
 
-// Times `work(curves...)` and prices the evaluations it makes on the counted curves. The
-// evaluations are priced on either side of the timing, the cheaper kept, so that a slow spell
-// of a shared machine cannot land on the work alone.
+// Times `work(curves...)` and prices the evaluations it makes on the counted curves, at the
+// points it makes them. The work and the pricing take turns round by round, the fastest round
+// of each kept.
 Row measure(const char* name, const std::vector<CountingCurve*>& curves,
             const std::function<void()>& work, double goal = GOAL_RATIO) {
+    constexpr int ROUNDS = 21;
     for (CountingCurve* c : curves)
         c->start_recording();
     work();
     for (CountingCurve* c : curves)
         c->recording = false;
     Row row{name, 0, 0, 0, 0, goal};
-    struct Counted {
-        std::size_t bulk, single;
-        EvalPrice before;
+
+    struct Priced {
+        double count;
+        std::vector<double> xs;
+        std::optional<Stopwatch> stopwatch;
     };
-    std::vector<Counted> counted;
-    for (CountingCurve* c : curves)
-        counted.push_back({c->bulk, c->single, price_of(c->inner(), c->bulk_xs, c->single_xs)});
-    row.seconds = seconds_per_call(work);
-    for (std::size_t k = 0; k < curves.size(); ++k) {
-        const EvalPrice after =
-            price_of(curves[k]->inner(), curves[k]->bulk_xs, curves[k]->single_xs);
-        const Counted& c = counted[k];
-        row.floor += static_cast<double>(c.bulk) * std::min(c.before.bulk, after.bulk) +
-                     static_cast<double>(c.single) * std::min(c.before.single, after.single);
-        row.bulk += c.bulk;
-        row.single += c.single;
+    std::vector<Priced> priced;
+    for (const CountingCurve* c : curves) {
+        row.bulk += c->bulk;
+        row.single += c->single;
+        priced.push_back({static_cast<double>(c->bulk), c->bulk_xs, std::nullopt});
+        priced.back().stopwatch.emplace(bulk_evaluations(c->inner(), priced.back().xs));
+        priced.push_back({static_cast<double>(c->single), c->single_xs, std::nullopt});
+        priced.back().stopwatch.emplace(single_evaluations(c->inner(), priced.back().xs));
+    }
+    Stopwatch timed(work);
+    for (int round = 0; round < ROUNDS; ++round) {
+        timed.round();
+        for (Priced& p : priced)
+            p.stopwatch->round();
+    }
+    row.seconds = timed.best();
+    for (const Priced& p : priced) {
+        if (!p.xs.empty()) row.floor += p.count * p.stopwatch->best() / p.xs.size();
     }
     return row;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -91,6 +92,10 @@ class PointList {
     std::array<std::optional<double>, KIND_COUNT> last_;
 };
 
+// Evaluations go through a block on the stack, a few kilobytes that stay in the first-level
+// cache, rather than a vector as long as the grid.
+constexpr std::size_t EVALUATION_BLOCK = 256;
+
 void sort_by_kind_then_x(std::vector<Found>& points) {
     std::stable_sort(points.begin(), points.end(), [](const Found& a, const Found& b) {
         if (a.kind != b.kind) return a.kind < b.kind;
@@ -129,12 +134,16 @@ void find_stationary_points(const Curve& fn, const std::vector<double>& xs, doub
     if (xs.size() < 3) return;
     const SlopeCurve slope(fn, h);
     const std::span<const double> interior(xs.data() + 1, xs.size() - 2);
-    std::vector<Evaluation> slopes(interior.size());
-    slope.eval_many(interior, slopes);
+    std::array<Evaluation, EVALUATION_BLOCK> slopes;
 
     std::optional<double> q_prev;
     for (std::size_t j = 0; j < interior.size(); ++j) {
-        const Evaluation& dq = slopes[j];
+        if (j % EVALUATION_BLOCK == 0) {
+            const std::size_t count = std::min(EVALUATION_BLOCK, interior.size() - j);
+            slope.eval_many(interior.subspan(j, count),
+                            std::span<Evaluation>(slopes.data(), count));
+        }
+        const Evaluation& dq = slopes[j % EVALUATION_BLOCK];
         if (!dq.ok()) {
             q_prev.reset();
             continue;
@@ -216,10 +225,13 @@ std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, doub
                                    double view_ymax) {
     const std::vector<double> xs = sampling_grid(xlo, xhi, ANALYSIS_INTERVALS);
     std::vector<double> v(xs.size());
-    {
-        std::vector<Evaluation> samples(xs.size());
-        fn.eval_many(xs, samples);
-        std::transform(samples.begin(), samples.end(), v.begin(), value_or_nan);
+    for (std::size_t start = 0; start < xs.size(); start += EVALUATION_BLOCK) {
+        const std::size_t count = std::min(EVALUATION_BLOCK, xs.size() - start);
+        std::array<Evaluation, EVALUATION_BLOCK> samples;
+        fn.eval_many(std::span<const double>(xs).subspan(start, count),
+                     std::span<Evaluation>(samples.data(), count));
+        std::transform(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count),
+                       v.begin() + static_cast<std::ptrdiff_t>(start), value_or_nan);
     }
 
     PointList list(merge_distance(xlo, xhi));
