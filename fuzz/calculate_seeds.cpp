@@ -1,9 +1,9 @@
-// Writes the seed inputs of calculate_fuzz, one file each, into the folder given, or shows what
-// inputs hold:
+// Writes calculate_fuzz's starting inputs into a folder, one file each, or prints what an input
+// holds:
 //   calculate_seeds fuzz/corpus/calculate
 //   calculate_seeds --show crash-...
-// The seeds are the curves, bounds and choices the tests use, so that the fuzzer starts from
-// inputs that reach every part of a Calculate; fuzz/corpus/calculate holds what this writes.
+// They are the curves, bounds and choices the tests use, so the fuzzer begins with inputs that
+// reach every step of a Calculate; fuzz/corpus/calculate holds what this writes.
 
 #include <cstdio>
 #include <fstream>
