@@ -10,10 +10,6 @@ namespace quadrix {
 
 namespace {
 
-// Bulk calls go through the underlying curves in blocks of this many points, so the scratch
-// buffers live on the stack and no call allocates.
-constexpr std::size_t BLOCK = 256;
-
 inline Evaluation subtract(const Evaluation& a, const Evaluation& b) {
     if (!a.ok()) return a;
     if (!b.ok()) return b;
@@ -30,9 +26,9 @@ Evaluation DifferenceCurve::eval(double x) const noexcept {
 
 void DifferenceCurve::eval_many(std::span<const double> xs,
                                 std::span<Evaluation> out) const noexcept {
-    std::array<Evaluation, BLOCK> b_values;
-    for (std::size_t start = 0; start < xs.size(); start += BLOCK) {
-        const std::size_t count = std::min(BLOCK, xs.size() - start);
+    std::array<Evaluation, EVALUATION_BLOCK> b_values;
+    for (std::size_t start = 0; start < xs.size(); start += EVALUATION_BLOCK) {
+        const std::size_t count = std::min(EVALUATION_BLOCK, xs.size() - start);
         const std::span<const double> block = xs.subspan(start, count);
         const std::span<Evaluation> a_values = out.subspan(start, count);
         a_.eval_many(block, a_values);
@@ -61,12 +57,12 @@ Evaluation SlopeCurve::eval(double x) const noexcept {
 }
 
 void SlopeCurve::eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept {
-    std::array<double, BLOCK> above;
-    std::array<double, BLOCK> below;
-    std::array<Evaluation, BLOCK> below_values;
+    std::array<double, EVALUATION_BLOCK> above;
+    std::array<double, EVALUATION_BLOCK> below;
+    std::array<Evaluation, EVALUATION_BLOCK> below_values;
     const double twice_h = 2.0 * h_;
-    for (std::size_t start = 0; start < xs.size(); start += BLOCK) {
-        const std::size_t count = std::min(BLOCK, xs.size() - start);
+    for (std::size_t start = 0; start < xs.size(); start += EVALUATION_BLOCK) {
+        const std::size_t count = std::min(EVALUATION_BLOCK, xs.size() - start);
         for (std::size_t i = 0; i < count; ++i) {
             above[i] = xs[start + i] + h_;
             below[i] = xs[start + i] - h_;

@@ -1,10 +1,30 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <span>
 
 #include "expr/curve.hpp"
 
 namespace quadrix {
+
+/// Points per block where bulk evaluation goes through scratch buffers on the stack: a few
+/// kilobytes, so no call allocates and the buffers stay in the first-level cache.
+inline constexpr std::size_t EVALUATION_BLOCK = 256;
+
+/// out[i] = value_of(fn's evaluation at xs[i]) for every point, evaluated in bulk a block at a
+/// time, so no buffer of evaluations as long as xs is needed.
+template <class ValueOf>
+void sample_values(const Curve& fn, std::span<const double> xs, double* out, ValueOf value_of) {
+    std::array<Evaluation, EVALUATION_BLOCK> values;
+    for (std::size_t start = 0; start < xs.size(); start += EVALUATION_BLOCK) {
+        const std::size_t count = std::min(EVALUATION_BLOCK, xs.size() - start);
+        fn.eval_many(xs.subspan(start, count), std::span<Evaluation>(values.data(), count));
+        for (std::size_t i = 0; i < count; ++i)
+            out[start + i] = value_of(values[i]);
+    }
+}
 
 // The adapters below hold references to the curves they are built from and copy nothing: each
 // must not outlive the curves it refers to. They are meant to be built on the stack for the

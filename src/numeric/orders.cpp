@@ -9,6 +9,7 @@
 
 #include "expr/compiler.hpp"
 #include "expr/evaluation_error.hpp"
+#include "numeric/curve_ops.hpp"
 #include "numeric/point_analysis.hpp"
 
 namespace quadrix {
@@ -19,10 +20,6 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // Derivative orders and integral orders each, then all twenty together.
 constexpr std::size_t ORDERS_PER_KIND = MAX_ORDER;
 constexpr std::size_t ORDER_COUNT = 2 * ORDERS_PER_KIND;
-
-// Bulk calls go through f in blocks of this many points, so the scratch buffers live on the
-// stack and no call allocates.
-constexpr std::size_t BLOCK = 256;
 
 // How many intervals eval_many walks forward from the last one found before it falls back to
 // a binary search. Plotting and crossing scans ask for points denser than the samples, so the
@@ -199,11 +196,11 @@ class CurvatureCurve final : public Curve {
     }
 
     void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override {
-        std::array<double, BLOCK> shifted;
-        std::array<Evaluation, BLOCK> middle;
-        std::array<Evaluation, BLOCK> below;
-        for (std::size_t start = 0; start < xs.size(); start += BLOCK) {
-            const std::size_t count = std::min(BLOCK, xs.size() - start);
+        std::array<double, EVALUATION_BLOCK> shifted;
+        std::array<Evaluation, EVALUATION_BLOCK> middle;
+        std::array<Evaluation, EVALUATION_BLOCK> below;
+        for (std::size_t start = 0; start < xs.size(); start += EVALUATION_BLOCK) {
+            const std::size_t count = std::min(EVALUATION_BLOCK, xs.size() - start);
             const std::span<const double> block = xs.subspan(start, count);
             const std::span<const double> shifted_block(shifted.data(), count);
             const std::span<Evaluation> above = out.subspan(start, count);
@@ -286,16 +283,9 @@ OrderSeries compute_order_series(const Curve& f, double xlo, double xhi,
     while (anchor + 1 < n && std::fabs(x[anchor + 1]) < std::fabs(x[anchor]))
         ++anchor;
 
-    for (std::size_t start = 0; start < n; start += BLOCK) {
-        const std::size_t count = std::min(BLOCK, n - start);
-        std::array<Evaluation, BLOCK> values;
-        f.eval_many(std::span<const double>(x + start, count),
-                    std::span<Evaluation>(values.data(), count));
-        for (std::size_t i = 0; i < count; ++i) {
-            const Evaluation& e = values[i];
-            samples[start + i] = e.ok() && std::isfinite(e.value) ? e.value : 0.0;
-        }
-    }
+    sample_values(f, std::span<const double>(x, n), samples, [](const Evaluation& e) {
+        return e.ok() && std::isfinite(e.value) ? e.value : 0.0;
+    });
 
     {
         std::vector<double> dx(n);

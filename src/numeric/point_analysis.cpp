@@ -92,10 +92,6 @@ class PointList {
     std::array<std::optional<double>, KIND_COUNT> last_;
 };
 
-// Evaluations go through a block on the stack, a few kilobytes that stay in the first-level
-// cache, rather than a vector as long as the grid.
-constexpr std::size_t EVALUATION_BLOCK = 256;
-
 void sort_by_kind_then_x(std::vector<Found>& points) {
     std::stable_sort(points.begin(), points.end(), [](const Found& a, const Found& b) {
         if (a.kind != b.kind) return a.kind < b.kind;
@@ -225,14 +221,7 @@ std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, doub
                                    double view_ymax) {
     const std::vector<double> xs = sampling_grid(xlo, xhi, ANALYSIS_INTERVALS);
     std::vector<double> v(xs.size());
-    for (std::size_t start = 0; start < xs.size(); start += EVALUATION_BLOCK) {
-        const std::size_t count = std::min(EVALUATION_BLOCK, xs.size() - start);
-        std::array<Evaluation, EVALUATION_BLOCK> samples;
-        fn.eval_many(std::span<const double>(xs).subspan(start, count),
-                     std::span<Evaluation>(samples.data(), count));
-        std::transform(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count),
-                       v.begin() + static_cast<std::ptrdiff_t>(start), value_or_nan);
-    }
+    sample_values(fn, xs, v.data(), value_or_nan);
 
     PointList list(merge_distance(xlo, xhi));
     if (xlo <= 0.0 && 0.0 <= xhi) {
