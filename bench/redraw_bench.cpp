@@ -8,7 +8,7 @@
 // the program runs at device pixel ratio 2, as on a high-DPI screen, with canvases of
 // 2932 x 1632 pixels (a 1920 x 1080 screen at 200 %) and 3840 x 2160 pixels. Each redraw is
 // timed in three upper vector states taking turns (see bench_support.hpp), and once more painted
-// by one thread, beside the bands the canvas paints in on this machine. With --rows it also
+// by one thread, beside as many threads as the canvas paints on here. With --rows it also
 // prints tab-separated ROW lines, which scripts/bench gathers into one table with the others.
 
 #include <QApplication>
@@ -115,11 +115,11 @@ Timing time_drag(Quadrix& w) {
     int step = 0;
     for (int round = 0; round < WARM_UP + ROUNDS; ++round) {
         // The three upper states, then once more as the program leaves it but painted by one
-        // thread, for the gain of the bands on this machine.
+        // thread, for the gain of the threads on this machine.
         for (std::size_t k = 0; k <= UPPER_STATES.size(); ++k) {
             const bool one_band = k == UPPER_STATES.size();
             const double dx = 40.0 * std::sin(0.3 * ++step);
-            w.graph->set_max_paint_bands(one_band ? 1 : 8);
+            w.graph->set_max_paint_threads(one_band ? 1 : 8);
             prepare(UPPER_STATES[one_band ? 0 : k]);
             const Clock::time_point start = Clock::now();
             w.do_pan(middle + QPointF(dx, 0.0));
@@ -135,7 +135,7 @@ Timing time_drag(Quadrix& w) {
             paint[k].push_back(ms_between(built, painted));
         }
     }
-    w.graph->set_max_paint_bands(8);
+    w.graph->set_max_paint_threads(8);
     QCoreApplication::processEvents();
     Timing t;
     for (std::size_t k = 0; k < 3; ++k) {
@@ -202,11 +202,12 @@ int main(int argc, char** argv) {
     }
 
     const double ratio = w.devicePixelRatioF();
-    std::printf("Full redraw as a drag makes it, device pixel ratio %g; median ms of %d rounds; "
-                "%d cores\n",
-                ratio, ROUNDS, QThread::idealThreadCount());
-    std::printf("%-34s %11s %6s %8s %8s %8s %8s %8s %8s %8s %8s\n", "scene", "pixels", "bands",
-                "build", "paint", "1 band", "total", "clean", "dirty", "d/c", "goal");
+    std::printf(
+        "Full redraw as a drag makes it, device pixel ratio %g; median ms of %d rounds; "
+        "%d cores\n",
+        ratio, ROUNDS, QThread::idealThreadCount());
+    std::printf("%-34s %11s %7s %8s %8s %8s %8s %8s %8s %8s %8s\n", "scene", "pixels", "threads",
+                "build", "paint", "1 thread", "total", "clean", "dirty", "d/c", "goal");
     struct Result {
         std::string name;
         Timing timing;
@@ -228,11 +229,10 @@ int main(int argc, char** argv) {
         results.push_back({name, t, &canvas});
         char pixels[32];
         std::snprintf(pixels, sizeof pixels, "%dx%d", canvas.width, canvas.height);
-        std::printf("%-34s %11s %6d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.2f %8.3f %s\n",
-                    scene.name, pixels, w.graph->paint_bands(), t.build[0], t.paint[0],
-                    t.paint_one_band, t.total(0), t.total(1), t.total(2),
-                    t.total(2) / t.total(1), canvas.goal_ms,
-                    t.total(0) <= canvas.goal_ms ? "ok" : "SLOW");
+        std::printf("%-34s %11s %7d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.2f %8.3f %s\n",
+                    scene.name, pixels, w.graph->paint_threads(), t.build[0], t.paint[0],
+                    t.paint_one_band, t.total(0), t.total(1), t.total(2), t.total(2) / t.total(1),
+                    canvas.goal_ms, t.total(0) <= canvas.goal_ms ? "ok" : "SLOW");
         std::printf("    %s\n", census(w.graph->display_list()).c_str());
     }
 

@@ -18,9 +18,11 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <latch>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -132,20 +134,41 @@ int justify_flag(Justify justify) {
     return Qt::AlignLeft;
 }
 
+// What a thread painting several bands of one list works out once for all of them: where each
+// item lies, and each wide polyline's simplified points. Filled in as bands need it.
+class ItemCache {
+  public:
+    explicit ItemCache(std::size_t items) : bounds_(items), simplified_(items) {}
+
+    std::optional<QRectF>& bounds(std::size_t item) { return bounds_[item]; }
+    std::optional<std::vector<Point>>& simplified(std::size_t item) { return simplified_[item]; }
+
+  private:
+    std::vector<std::optional<QRectF>> bounds_;
+    std::vector<std::optional<std::vector<Point>>> simplified_;
+};
+
 // Paints items in order, changing pen, brush, font and antialiasing only when an item needs
 // different ones. Runs of two-point lines of one style (the shading's strokes) go to the
 // painter in one call: they cover nothing of each other that a different order would change.
 class ItemPainter {
   public:
     // `visible`: the part of the canvas the painter's device holds; work for the rest is skipped.
-    ItemPainter(QPainter& painter, QSize size, QRect visible)
+    // With a `cache`, the device holds `visible` and nothing else: items and segments that lie
+    // wholly outside it are left out.
+    ItemPainter(QPainter& painter, QSize size, QRect visible, ItemCache* cache = nullptr)
         : painter_(painter),
           size_(size),
           visible_(visible & QRect(QPoint(0, 0), size)),
-          device_scale_(device_scale(painter)) {}
+          device_scale_(device_scale(painter)),
+          cache_(cache) {}
 
     void paint(const DisplayList& list) {
-        for (const DisplayItem& item : list.items()) {
+        const std::vector<DisplayItem>& items = list.items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (cache_ != nullptr && !reaches_visible(list, i)) continue;
+            const DisplayItem& item = items[i];
+            item_ = i;
             if (const Polyline* line = std::get_if<Polyline>(&item)) {
                 polyline(list, *line);
                 continue;
@@ -174,6 +197,34 @@ class ItemPainter {
         return std::sqrt(std::fabs(t.determinant()));
     }
 
+    // Whether item i may change a pixel of what this painter shows; antialiasing reaches a
+    // pixel beyond an item's edge.
+    bool reaches_visible(const DisplayList& list, std::size_t i) {
+        std::optional<QRectF>& bounds = cache_->bounds(i);
+        if (!bounds) bounds = item_bounds(list, list.items()[i]);
+        return bounds->adjusted(-1, -1, 1, 1).intersects(QRectF(visible_));
+    }
+
+    QRectF item_bounds(const DisplayList& list, const DisplayItem& item) {
+        const auto around = [this](std::span<const Point> points, double margin) {
+            buffer_.clear();
+            for (const Point& p : points)
+                buffer_.push_back(to_qpoint(p));
+            return bounds_of(buffer_).adjusted(-margin, -margin, margin, margin);
+        };
+        if (const Polyline* line = std::get_if<Polyline>(&item))
+            return around(list.points(*line), line->width);
+        if (const Polygon* shape = std::get_if<Polygon>(&item))
+            return around(list.points(*shape), shape->width);
+        if (const Oval* oval = std::get_if<Oval>(&item)) {
+            const double w = oval->width;
+            return box_rect(oval->box).adjusted(-w, -w, w, w);
+        }
+        if (const Rectangle* rectangle = std::get_if<Rectangle>(&item))
+            return box_rect(rectangle->box).adjusted(-1, -1, 1, 1);
+        return text_box(std::get<Text>(item)).adjusted(-2, -2, 2, 2);
+    }
+
     static QRectF bounds_of(const std::vector<QPointF>& points) {
         double left = points[0].x();
         double top = points[0].y();
@@ -198,7 +249,7 @@ class ItemPainter {
         if (points.size() == 2) {
             if (!lines_.empty() && !(key == lines_key_)) flush_lines();
             lines_key_ = key;
-            lines_.emplace_back(to_qpoint(points[0]), to_qpoint(points[1]));
+            add_line(QLineF(to_qpoint(points[0]), to_qpoint(points[1])), key.width / 2);
             return;
         }
         flush_lines();
@@ -214,10 +265,8 @@ class ItemPainter {
             // pixel wide; a 1-pixel line on a high-DPI screen is wider.
             wide_polyline(key, points);
         } else {
-            simplified_.clear();
-            simplify_polyline(points, LINE_TOLERANCE / device_scale_, simplified_);
             buffer_.clear();
-            for (const Point& p : simplified_)
+            for (const Point& p : simplified(points))
                 buffer_.push_back(to_qpoint(p));
             use_stroke(key);
             painter_.drawPolyline(buffer_.data(), static_cast<int>(buffer_.size()));
@@ -231,10 +280,8 @@ class ItemPainter {
     // squared off beyond a right angle), and is dashed here, so that the dash runs on across
     // the joints.
     void wide_polyline(const PenKey& key, std::span<const Point> points) {
-        simplified_.clear();
-        simplify_polyline(points, LINE_TOLERANCE / device_scale_, simplified_);
         buffer_.clear();
-        for (const Point& p : simplified_) {
+        for (const Point& p : simplified(points)) {
             const QPointF q = to_qpoint(p);
             if (buffer_.empty() || buffer_.back() != q) buffer_.push_back(q);
         }
@@ -271,7 +318,7 @@ class ItemPainter {
                     const double before = t == 0.0 ? joint_extension_[i] : 0.0;
                     const bool runs_on = remaining > length - t;
                     const double after = runs_on ? joint_extension_[i + 1] : 0.0;
-                    lines_.emplace_back(a + u * (t - before), a + u * (t + step + after));
+                    add_line(QLineF(a + u * (t - before), a + u * (t + step + after)), half_width);
                 }
                 t += step;
                 remaining -= step;
@@ -284,6 +331,32 @@ class ItemPainter {
         use_stroke(PenKey{key.color, key.width, Dash{}, false, false});
         painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
         lines_.clear();
+    }
+
+    // The vertices of the polyline being painted that keep it within LINE_TOLERANCE device
+    // pixels of all of `points`; worked out once for all the bands a cache serves.
+    const std::vector<Point>& simplified(std::span<const Point> points) {
+        std::vector<Point>* out = &simplified_;
+        if (cache_ != nullptr) {
+            std::optional<std::vector<Point>>& kept = cache_->simplified(item_);
+            if (kept) return *kept;
+            out = &kept.emplace();
+        }
+        out->clear();
+        simplify_polyline(points, LINE_TOLERANCE / device_scale_, *out);
+        return *out;
+    }
+
+    // Keeps a line for painting, unless a cache says the device holds only what is visible and
+    // the line lies wholly outside that: Qt would clip it away, but only after setting it up.
+    void add_line(const QLineF& line, double half_width) {
+        const double margin = half_width + 1;
+        if (cache_ != nullptr && (std::max(line.y1(), line.y2()) < visible_.top() - margin ||
+                                  std::min(line.y1(), line.y2()) > visible_.bottom() + 1 + margin ||
+                                  std::max(line.x1(), line.x2()) < visible_.left() - margin ||
+                                  std::min(line.x1(), line.x2()) > visible_.right() + 1 + margin))
+            return;
+        lines_.push_back(line);
     }
 
     static QPointF unit(QPointF v) {
@@ -357,12 +430,18 @@ class ItemPainter {
         painter_.drawPolygon(buffer_.data(), static_cast<int>(buffer_.size()));
     }
 
-    void text(const Text& item) {
-        use_pen(PenKey{item.color, 0.0, Dash{}, false, true});
+    // Where a text's lines lie; sets the painter's font to the text's.
+    QRectF text_box(const Text& item) {
         use_font(item.font);
         const QString text = QString::fromUtf8(item.text.data(), std::ssize(item.text));
         const QSizeF size = QFontMetricsF(font_, painter_.device()).size(0, text);
-        const QRectF box(anchored_top_left(item.at, item.anchor, size), size);
+        return QRectF(anchored_top_left(item.at, item.anchor, size), size);
+    }
+
+    void text(const Text& item) {
+        use_pen(PenKey{item.color, 0.0, Dash{}, false, true});
+        const QRectF box = text_box(item);
+        const QString text = QString::fromUtf8(item.text.data(), std::ssize(item.text));
         painter_.drawText(box, justify_flag(item.justify) | Qt::AlignTop | Qt::TextDontClip, text);
     }
 
@@ -425,15 +504,20 @@ class ItemPainter {
     QFont font_;
     bool has_font_ = false;
     bool antialiasing_ = false;
+    ItemCache* cache_;
+    std::size_t item_ = 0;  // the index of the item being painted
     // Kept between paints, so that a redraw per drag motion does not allocate it anew.
     static thread_local QImage layer_;
 };
 
 thread_local QImage ItemPainter::layer_;
 
-// Below this many device rows a band is not worth a thread of its own; beyond this many bands
-// each redraws every item's set-up for a few rows.
-constexpr int MIN_BAND_ROWS = 192;
+// Below this many device rows per thread a canvas is not worth another thread.
+constexpr int MIN_THREAD_ROWS = 192;
+
+// About this many device rows make a band: small enough that the threads share the work
+// evenly, large enough that an item's set-up is not repeated too often.
+constexpr int BAND_ROWS = 256;
 
 // Threads of their own, so that painting never waits behind other work in Qt's global pool.
 QThreadPool& band_pool() {
@@ -441,11 +525,12 @@ QThreadPool& band_pool() {
     return pool;
 }
 
-void paint_canvas_part(QPainter& painter, const DisplayList& list, QSize size, QRect visible) {
+void paint_canvas_part(QPainter& painter, const DisplayList& list, QSize size, QRect visible,
+                       ItemCache* cache = nullptr) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(QPoint(0, 0), size), to_qcolor(CANVAS_BACKGROUND));
-    ItemPainter(painter, size, visible).paint(list);
+    ItemPainter(painter, size, visible, cache).paint(list);
 
     if (!size.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -462,8 +547,8 @@ void paint_canvas(QPainter& painter, const DisplayList& list, QSize size) {
     paint_canvas_part(painter, list, size, QRect(QPoint(0, 0), size));
 }
 
-bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int bands) {
-    if (bands < 2 || bands > size.height()) return false;
+bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int threads) {
+    if (threads < 2 || threads > size.height()) return false;
     QPaintEngine* engine = painter.paintEngine();
     if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
     QPaintDevice* device = engine->paintDevice();
@@ -501,25 +586,35 @@ bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize siz
     // bands write the same memory the painter would.
     uchar* bits = const_cast<uchar*>(image->constBits());
     const int pixel_bytes = image->depth() / 8;
+    // More bands than threads, taken in turn by whichever thread is free: curves crowd some
+    // rows, and a thread with fixed rows of those would keep the others waiting. The cuts
+    // depend on the size alone, so that a picture painted again comes out the same.
+    const int bands =
+        std::min(size.height(), std::max(threads, (size.height() * r + BAND_ROWS - 1) / BAND_ROWS));
     auto band_top = [&](int i) { return size.height() * i / bands; };
-    auto paint_band = [&](int i) {
-        const int top = band_top(i);
-        const int bottom = band_top(i + 1);
-        uchar* first = bits + (canvas.top() + top * r) * stride + canvas.left() * pixel_bytes;
-        QImage band(first, canvas.width(), (bottom - top) * r, stride, image->format());
-        band.setDevicePixelRatio(ratio);
-        QPainter band_painter(&band);
-        band_painter.translate(0, -top);
-        paint_canvas_part(band_painter, list, size, QRect(0, top, size.width(), bottom - top));
+    std::atomic<int> next_band = 0;
+    auto take_bands = [&] {
+        ItemCache cache(list.items().size());
+        for (int i = next_band++; i < bands; i = next_band++) {
+            const int top = band_top(i);
+            const int bottom = band_top(i + 1);
+            uchar* first = bits + (canvas.top() + top * r) * stride + canvas.left() * pixel_bytes;
+            QImage band(first, canvas.width(), (bottom - top) * r, stride, image->format());
+            band.setDevicePixelRatio(ratio);
+            QPainter band_painter(&band);
+            band_painter.translate(0, -top);
+            paint_canvas_part(band_painter, list, size, QRect(0, top, size.width(), bottom - top),
+                              &cache);
+        }
     };
-    std::latch done(bands - 1);
-    for (int i = 1; i < bands; ++i) {
-        band_pool().start([&, i] {
-            paint_band(i);
+    std::latch done(threads - 1);
+    for (int i = 1; i < threads; ++i) {
+        band_pool().start([&] {
+            take_bands();
             done.count_down();
         });
     }
-    paint_band(0);
+    take_bands();
     done.wait();
     return true;
 }
@@ -538,15 +633,16 @@ DisplayList GraphCanvas::set_display_list(DisplayList list) {
 
 void GraphCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!paint_canvas_in_bands(painter, list_, size(), paint_bands()))
+    if (!paint_canvas_in_bands(painter, list_, size(), paint_threads()))
         paint_canvas(painter, list_, size());
 }
 
-int GraphCanvas::paint_bands() const {
-    // A large canvas is painted in bands, one per core, each at least MIN_BAND_ROWS device rows.
+int GraphCanvas::paint_threads() const {
+    // A large canvas is painted on one thread per core, each with at least MIN_THREAD_ROWS
+    // device rows.
     const int device_rows = static_cast<int>(height() * devicePixelRatioF());
-    return std::max(1, std::min({QThread::idealThreadCount(), device_rows / MIN_BAND_ROWS,
-                                 max_paint_bands_}));
+    return std::max(1, std::min({QThread::idealThreadCount(), device_rows / MIN_THREAD_ROWS,
+                                 max_paint_threads_}));
 }
 
 void GraphCanvas::resizeEvent(QResizeEvent* event) {

@@ -21,12 +21,14 @@ inline constexpr Color CANVAS_BORDER = Color::hex("#2a2e3d");
 /// state as it found it.
 void paint_canvas(QPainter& painter, const DisplayList& list, QSize size);
 
-/// Paints what paint_canvas paints, in `bands` horizontal bands at once on as many threads,
-/// when the painter draws straight into a raster image with a whole-number pixel ratio and no
-/// clip. The pixels are those of paint_canvas, except that a line crossing a band's edge may
-/// differ by a step or two of antialiasing where Qt cuts it. Returns false, having painted
-/// nothing, when it cannot (or `bands` is below 2).
-bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int bands);
+/// Paints what paint_canvas paints on `threads` threads at once, when the painter draws straight
+/// into a raster image with a whole-number pixel ratio and no clip: the canvas is cut into
+/// horizontal bands of about 256 device rows (at least one per thread), which the threads take
+/// in turn, each band by a painter of its own. The pixels are those of paint_canvas, except that
+/// a line crossing a band's edge may differ by a step or two of antialiasing where Qt cuts it;
+/// the bands depend on the size alone, so a list painted again gives the same pixels. Returns
+/// false, having painted nothing, when it cannot (or `threads` is below 2).
+bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int threads);
 
 /// The graph's drawing surface: shows a display list and reports the pointer. It keeps no
 /// picture of its own beyond the list last given, and knows nothing of what the list means.
@@ -42,11 +44,11 @@ class GraphCanvas : public QWidget {
 
     const DisplayList& display_list() const { return list_; }
 
-    /// How many bands, each on a thread of its own, the next full repaint is painted in (see
-    /// paint_canvas_in_bands): one per core, none under 192 device rows, at most the limit set.
-    int paint_bands() const;
-    /// Caps paint_bands(); 1 paints with one painter as on a one-core machine.
-    void set_max_paint_bands(int bands) { max_paint_bands_ = std::max(1, bands); }
+    /// How many threads paint the next full repaint (see paint_canvas_in_bands): one per core,
+    /// but none for less than 192 device rows, and at most the limit set.
+    int paint_threads() const;
+    /// Caps paint_threads(); 1 paints with one painter as on a one-core machine.
+    void set_max_paint_threads(int threads) { max_paint_threads_ = std::max(1, threads); }
 
   signals:
     /// The canvas changed size; width() and height() are the new size.
@@ -67,11 +69,11 @@ class GraphCanvas : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
-    // Beyond this many bands each would spend more on every item's set-up than on its rows.
-    static constexpr int MAX_BANDS = 8;
+    // Beyond this many threads each would spend more on starting up than on its bands.
+    static constexpr int MAX_PAINT_THREADS = 8;
 
     DisplayList list_;
-    int max_paint_bands_ = MAX_BANDS;
+    int max_paint_threads_ = MAX_PAINT_THREADS;
 };
 
 }  // namespace quadrix

@@ -136,54 +136,69 @@ class GraphCanvasTest : public QObject {
 
     void painting_in_bands_gives_the_same_picture() {
         // Curves, dashes and stipple strokes that cross the band edges, text on an edge, at
-        // pixel ratio 1 and 2, in 2 and 3 bands: the picture of one painter, but for a few
-        // steps of antialiasing along lines that Qt cuts at a band's edge.
-        DisplayList list;
-        std::vector<Point> curve;
-        for (int i = 0; i <= 400; ++i)
-            curve.push_back({i * 0.75, 150 + 120 * std::sin(i / 25.0)});
-        list.add_polyline(curve, Color::hex("#184fc9"), 3);
-        list.add_polyline(curve, Color::hex("#592aab"), 2, Dash{5, 3});
-        list.add_polyline(curve, Color::hex("#008000"), 1);
-        for (int x = 40; x <= 200; x += 3)
-            list.add_line({x + 0.0, 60}, {x + 0.0, 260}, SHADE, 2, std::nullopt, true);
-        list.add_oval({140, 90, 160, 110}, Color::hex("#49d126"), Color::hex("#2f8a16"));
-        list.add_text(Text{{150, 150}, "1.5708", Color::hex("#0000ff"), TextAnchor::Center,
-                           Justify::Left, Font{"Segoe UI", 10, false}});
-        const QSize size(300, 300);
-        for (int ratio : {1, 2}) {
-            QImage one(size * ratio, QImage::Format_ARGB32_Premultiplied);
-            one.setDevicePixelRatio(ratio);
-            {
-                QPainter painter(&one);
-                paint_canvas(painter, list, size);
-            }
-            for (int bands : {2, 3}) {
-                QImage banded(size * ratio, QImage::Format_ARGB32_Premultiplied);
-                banded.setDevicePixelRatio(ratio);
+        // pixel ratio 1 and 2, on 2 and 3 threads, in a few bands and in many: the picture of
+        // one painter, but for a few steps of antialiasing along lines that Qt cuts at a
+        // band's edge. Painted again, the same picture to the pixel.
+        for (const int height : {300, 1000}) {
+            DisplayList list;
+            std::vector<Point> curve;
+            for (int i = 0; i <= 400; ++i)
+                curve.push_back({i * 0.75, height * 0.51 + height * 0.4 * std::sin(i / 25.0)});
+            list.add_polyline(curve, Color::hex("#184fc9"), 3);
+            list.add_polyline(curve, Color::hex("#592aab"), 2, Dash{5, 3});
+            list.add_polyline(curve, Color::hex("#008000"), 1);
+            for (int x = 40; x <= 200; x += 3)
+                list.add_line({x + 0.0, 60}, {x + 0.0, height - 40.0}, SHADE, 2, std::nullopt,
+                              true);
+            list.add_oval({140, 90, 160, 110}, Color::hex("#49d126"), Color::hex("#2f8a16"));
+            list.add_text(Text{{150, height / 2.0},
+                               "1.5708",
+                               Color::hex("#0000ff"),
+                               TextAnchor::Center,
+                               Justify::Left,
+                               Font{"Segoe UI", 10, false}});
+            const QSize size(300, height);
+            for (int ratio : {1, 2}) {
+                QImage one(size * ratio, QImage::Format_ARGB32_Premultiplied);
+                one.setDevicePixelRatio(ratio);
                 {
-                    QPainter painter(&banded);
-                    QVERIFY(quadrix::paint_canvas_in_bands(painter, list, size, bands));
+                    QPainter painter(&one);
+                    paint_canvas(painter, list, size);
                 }
-                int differing = 0;
-                int worst = 0;
-                for (int y = 0; y < one.height(); ++y) {
-                    for (int x = 0; x < one.width(); ++x) {
-                        const QRgb a = one.pixel(x, y);
-                        const QRgb b = banded.pixel(x, y);
-                        if (a == b) continue;
-                        ++differing;
-                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
-                                          std::abs(qGreen(a) - qGreen(b)),
-                                          std::abs(qBlue(a) - qBlue(b))});
+                for (int threads : {2, 3}) {
+                    QImage banded(size * ratio, QImage::Format_ARGB32_Premultiplied);
+                    banded.setDevicePixelRatio(ratio);
+                    QImage again = banded;
+                    for (QImage* image : {&banded, &again}) {
+                        QPainter painter(image);
+                        QVERIFY(quadrix::paint_canvas_in_bands(painter, list, size, threads));
                     }
+                    QCOMPARE(again, banded);
+                    int differing = 0;
+                    int worst = 0;
+                    for (int y = 0; y < one.height(); ++y) {
+                        for (int x = 0; x < one.width(); ++x) {
+                            const QRgb a = one.pixel(x, y);
+                            const QRgb b = banded.pixel(x, y);
+                            if (a == b) continue;
+                            ++differing;
+                            worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                              std::abs(qGreen(a) - qGreen(b)),
+                                              std::abs(qBlue(a) - qBlue(b))});
+                        }
+                    }
+                    // A broken band origin or order, or an item left out of a band it reaches,
+                    // would move whole items, far beyond these.
+                    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
+                    QVERIFY2(differing * 50 < one.width() * one.height(),
+                             qPrintable(QString::number(differing)));
                 }
-                // A broken band origin or order would move whole items, far beyond these.
-                QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
-                QVERIFY2(differing * 50 < one.width() * one.height(),
-                         qPrintable(QString::number(differing)));
             }
         }
+        DisplayList list;
+        list.add_polyline(std::vector<Point>{{0, 0}, {300, 300}}, Color::hex("#184fc9"), 3);
+        const QSize size(300, 300);
+        std::vector<Point> curve{{0, 10}, {100, 200}, {200, 20}};
         // A clip, a pixel ratio the bands cannot start on exactly, or a thin line that Qt
         // would dash anew in every band, is left to one painter.
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
