@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "graph/graph_canvas.hpp"
@@ -132,6 +133,33 @@ class GraphCanvasTest : public QObject {
         QCOMPARE(image.pixel(120, 150), rgb_of(SHADE));
         QCOMPARE(image.pixel(121, 150), white);
         QCOMPARE(image.pixel(120, 99), rgb_of(SHADE));  // the outer corner is filled
+    }
+
+    void markers_keep_their_outline_on_a_high_dpi_screen() {
+        // A circle of radius 10 with a 1-pixel outline, at device pixel ratio 2: the outline is
+        // the ring from 19 to 21 device pixels out, the fill inside it. Only pixels wholly on
+        // one side of every edge are checked.
+        DisplayList list;
+        const Color outline = Color::hex("#2f8a16");
+        list.add_oval({40, 40, 60, 60}, FILL, outline);
+        QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        {
+            QPainter painter(&image);
+            paint_canvas(painter, list, QSize(120, 120));
+        }
+        const QRgb white = rgb_of(quadrix::CANVAS_BACKGROUND);
+        for (const auto& [dx, dy] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}}) {
+            const auto at = [&](int distance) {
+                // Pixels on the far side of the centre start one pixel further out.
+                const int d = dx + dy > 0 ? distance : distance + 1;
+                return image.pixel(100 + dx * d, 100 + dy * d);
+            };
+            QCOMPARE(at(0), rgb_of(FILL));
+            QCOMPARE(at(17), rgb_of(FILL));
+            QCOMPARE(at(19), rgb_of(outline));
+            QCOMPARE(at(22), white);
+        }
     }
 
     void painting_in_bands_gives_the_same_picture() {
