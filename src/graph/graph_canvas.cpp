@@ -221,7 +221,10 @@ class ItemPainter {
         }
         if (const Rectangle* rectangle = std::get_if<Rectangle>(&item))
             return box_rect(rectangle->box).adjusted(-1, -1, 1, 1);
-        return text_box(std::get<Text>(item)).adjusted(-2, -2, 2, 2);
+        // Glyphs may reach a little beyond their advances and line height.
+        const QRectF box = text_box(std::get<Text>(item));
+        const double reach = box.height();
+        return box.adjusted(-reach, -reach, reach, reach);
     }
 
     static QRectF bounds_of(const std::vector<QPointF>& points) {
@@ -541,9 +544,11 @@ thread_local QImage ItemPainter::layer_;
 // Below this many device rows per thread a canvas is not worth another thread.
 constexpr int MIN_THREAD_ROWS = 192;
 
-// About this many device rows make a band: small enough that the threads share the work
-// evenly, large enough that an item's set-up is not repeated too often.
-constexpr int BAND_ROWS = 256;
+// About this many device rows make a band. Qt works out a clipped line's antialiasing from where
+// the clip cuts it, so each cut moves a few pixels along a steep curve by a step or so: bands
+// this tall leave an ordinary canvas at one band per thread, and cut up only the tall high-DPI
+// ones, where the threads' shares of the work differ most.
+constexpr int BAND_ROWS = 512;
 
 // Threads of their own, so that painting never waits behind other work in Qt's global pool.
 QThreadPool& band_pool() {

@@ -23,7 +23,7 @@ void paint_canvas(QPainter& painter, const DisplayList& list, QSize size);
 
 /// Paints what paint_canvas paints on `threads` threads at once, when the painter draws straight
 /// into a raster image with a whole-number pixel ratio and no clip: the canvas is cut into
-/// horizontal bands of about 256 device rows (at least one per thread), which the threads take
+/// horizontal bands of about 512 device rows (at least one per thread), which the threads take
 /// in turn, each band by a painter of its own. The pixels are those of paint_canvas, except that
 /// a line crossing a band's edge may differ by a step or two of antialiasing where Qt cuts it;
 /// the bands depend on the size alone, so a list painted again gives the same pixels. Returns
