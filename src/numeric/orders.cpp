@@ -388,11 +388,15 @@ std::vector<AnalysisPoint> analyze_derivative_curve(const Curve* f,
         if (point.kind == "slope = 0") add("y = 0", point.x);
     }
 
-    // f' has slope +1 or -1 where f'' crosses that level.
+    // f' has slope +1 or -1 where f'' crosses that level; each sample of f'' costs three of f,
+    // so both levels share one sampling.
     const CurvatureCurve curvature(*f, h2);
-    for (const LevelCrossing& crossing : find_level_crossings(curvature, 1.0, xlo, xhi))
+    const double levels[2] = {1.0, -1.0};
+    const std::vector<std::vector<LevelCrossing>> crossings =
+        find_level_crossings(curvature, levels, xlo, xhi);
+    for (const LevelCrossing& crossing : crossings[0])
         add("slope = 1", crossing.x);
-    for (const LevelCrossing& crossing : find_level_crossings(curvature, -1.0, xlo, xhi))
+    for (const LevelCrossing& crossing : crossings[1])
         add("slope = -1", crossing.x);
     return markers;
 }

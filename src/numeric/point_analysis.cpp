@@ -261,43 +261,53 @@ std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, doub
 
 std::vector<LevelCrossing> find_level_crossings(const Curve& fn, double level, double xlo,
                                                 double xhi, std::size_t n) {
-    std::vector<LevelCrossing> found;
-    if (n == 0) return found;
+    const double levels[1] = {level};
+    return std::move(find_level_crossings(fn, levels, xlo, xhi, n).front());
+}
+
+std::vector<std::vector<LevelCrossing>> find_level_crossings(const Curve& fn,
+                                                             std::span<const double> levels,
+                                                             double xlo, double xhi,
+                                                             std::size_t n) {
+    std::vector<std::vector<LevelCrossing>> crossings(levels.size());
+    if (n == 0) return crossings;
     const std::vector<double> xs = sampling_grid(xlo, xhi, n);
-    std::vector<double> v(xs.size());
-    {
-        std::vector<Evaluation> samples(xs.size());
-        fn.eval_many(xs, samples);
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-            v[i] = samples[i].ok() ? samples[i].value - level : NaN;
-        }
-    }
+    std::vector<Evaluation> samples(xs.size());
+    fn.eval_many(xs, samples);
 
     const double merge = merge_distance(xlo, xhi);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double s = v[i];
-        const double t = v[i + 1];
-        if (!std::isfinite(s) || !std::isfinite(t)) continue;
-        if (!(s == 0.0 || s * t < 0.0)) continue;
-        // Crossings are appended in grid order, so the last one is the nearest; when it lies
-        // within the merge distance of the whole bracket, refining it is wasted work.
-        if (!found.empty() && std::fabs(xs[i + 1] - found.back().x) < merge) continue;
-        const double z = bisect_bracket(fn, level, xs[i], xs[i + 1], s, LEVEL_BISECTION_STEPS);
-        const Evaluation fz = fn.eval(z);
-        if (!fz.ok()) continue;
-        const double residual = fz.value - level;
-        if (std::fabs(residual) >
-            RESIDUAL_FRACTION * std::max({std::fabs(s), std::fabs(t), RESIDUAL_FLOOR})) {
-            continue;
-        }
-        if (!found.empty() && std::fabs(z - found.back().x) < merge) continue;
-        found.push_back({z, fz.value});
-    }
+    std::vector<double> v(xs.size());
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const double level = levels[k];
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            v[i] = samples[i].ok() ? samples[i].value - level : NaN;
 
-    std::stable_sort(found.begin(), found.end(),
-                     [](const LevelCrossing& a, const LevelCrossing& b) { return a.x < b.x; });
-    if (found.size() > MAX_LEVEL_CROSSINGS) found.resize(MAX_LEVEL_CROSSINGS);
-    return found;
+        std::vector<LevelCrossing>& found = crossings[k];
+        for (std::size_t i = 0; i < n; ++i) {
+            const double s = v[i];
+            const double t = v[i + 1];
+            if (!std::isfinite(s) || !std::isfinite(t)) continue;
+            if (!(s == 0.0 || s * t < 0.0)) continue;
+            // Crossings are appended in grid order, so the last one is the nearest; when it
+            // lies within the merge distance of the whole bracket, refining it is wasted work.
+            if (!found.empty() && std::fabs(xs[i + 1] - found.back().x) < merge) continue;
+            const double z = bisect_bracket(fn, level, xs[i], xs[i + 1], s, LEVEL_BISECTION_STEPS);
+            const Evaluation fz = fn.eval(z);
+            if (!fz.ok()) continue;
+            const double residual = fz.value - level;
+            if (std::fabs(residual) >
+                RESIDUAL_FRACTION * std::max({std::fabs(s), std::fabs(t), RESIDUAL_FLOOR})) {
+                continue;
+            }
+            if (!found.empty() && std::fabs(z - found.back().x) < merge) continue;
+            found.push_back({z, fz.value});
+        }
+
+        std::stable_sort(found.begin(), found.end(),
+                         [](const LevelCrossing& a, const LevelCrossing& b) { return a.x < b.x; });
+        if (found.size() > MAX_LEVEL_CROSSINGS) found.resize(MAX_LEVEL_CROSSINGS);
+    }
+    return crossings;
 }
 
 }  // namespace quadrix

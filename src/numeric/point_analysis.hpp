@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "expr/curve.hpp"
@@ -57,5 +58,12 @@ std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, doub
 /// Never fails.
 std::vector<LevelCrossing> find_level_crossings(const Curve& fn, double level, double xlo,
                                                 double xhi, std::size_t n = 6000);
+
+/// find_level_crossings for each of `levels`, in their order, sampling fn on the grid once for
+/// all of them: the same crossings as one call per level.
+std::vector<std::vector<LevelCrossing>> find_level_crossings(const Curve& fn,
+                                                             std::span<const double> levels,
+                                                             double xlo, double xhi,
+                                                             std::size_t n = 6000);
 
 }  // namespace quadrix

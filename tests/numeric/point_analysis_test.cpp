@@ -254,6 +254,27 @@ TEST(LevelCrossings, YIsTheFunctionValueNotTheDistance) {
     EXPECT_NEAR(found[1].y, 2.0, 1e-6);
 }
 
+TEST(LevelCrossings, SeveralLevelsShareOneSampling) {
+    // Each level's crossings are those of a call of its own, and the grid is sampled once:
+    // what the calls together evaluated, less all but one sampling.
+    const CurveFunction f = compile_fn("x^3 - 3x");
+    const double levels[] = {1.0, -1.0, 0.0, 5.0, 100.0};
+    const std::size_t n = 600;
+    const CountingCurve together(f);
+    const std::vector<std::vector<LevelCrossing>> found =
+        find_level_crossings(together, levels, -3, 3, n);
+    ASSERT_EQ(found.size(), std::size(levels));
+    std::size_t refining = 0;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const CountingCurve alone(f);
+        EXPECT_EQ(found[k], find_level_crossings(alone, levels[k], -3, 3, n)) << levels[k];
+        refining += alone.count() - (n + 1);
+    }
+    EXPECT_EQ(found[0].size(), 3u);
+    EXPECT_TRUE(found[4].empty());
+    EXPECT_EQ(together.count(), n + 1 + refining);
+}
+
 TEST(LevelCrossings, MergedSortedAndCapped) {
     const std::vector<LevelCrossing> found =
         find_level_crossings(compile_fn("sin(1000x)"), 0, -4, 4, 12000);
