@@ -222,7 +222,8 @@ class ItemPainter {
         if (const Rectangle* rectangle = std::get_if<Rectangle>(&item))
             return box_rect(rectangle->box).adjusted(-1, -1, 1, 1);
         // Glyphs may reach a little beyond their advances and line height.
-        const QRectF box = text_box(std::get<Text>(item));
+        const Text& text = std::get<Text>(item);
+        const QRectF box = text_box(text, string_of(text));
         const double reach = box.height();
         return box.adjusted(-reach, -reach, reach, reach);
     }
@@ -432,18 +433,21 @@ class ItemPainter {
         painter_.drawPolygon(buffer_.data(), static_cast<int>(buffer_.size()));
     }
 
-    // Where a text's lines lie; sets the painter's font to the text's.
-    QRectF text_box(const Text& item) {
+    static QString string_of(const Text& item) {
+        return QString::fromUtf8(item.text.data(), std::ssize(item.text));
+    }
+
+    // Where the lines of `item`, reading `text`, lie; sets the painter's font to the item's.
+    QRectF text_box(const Text& item, const QString& text) {
         use_font(item.font);
-        const QString text = QString::fromUtf8(item.text.data(), std::ssize(item.text));
         const QSizeF size = QFontMetricsF(font_, painter_.device()).size(0, text);
         return QRectF(anchored_top_left(item.at, item.anchor, size), size);
     }
 
     void text(const Text& item) {
         use_pen(PenKey{item.color, 0.0, Dash{}, false, true});
-        const QRectF box = text_box(item);
-        const QString text = QString::fromUtf8(item.text.data(), std::ssize(item.text));
+        const QString text = string_of(item);
+        const QRectF box = text_box(item, text);
         painter_.drawText(box, justify_flag(item.justify) | Qt::AlignTop | Qt::TextDontClip, text);
     }
 
