@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expr/math_functions.hpp"
+#include "expr/taylor.hpp"
 
 namespace quadrix {
 
@@ -36,6 +37,13 @@ class Curve {
     /// Appends the points strictly between lo and hi where the curve is known to bend while its
     /// piece state stays the same: the nodes of an interpolation. The default appends none.
     virtual void kinks(double /*lo*/, double /*hi*/, std::vector<double>& /*out*/) const {}
+
+    /// The curve's Taylor series of order TAYLOR_ORDER at every xs[i] into out[i], and true; or
+    /// false, with out untouched, for a curve that has no derivatives to give (the default).
+    virtual bool taylor_many(std::span<const double> /*xs*/,
+                             std::span<TaylorEvaluation> /*out*/) const {
+        return false;
+    }
 
   protected:
     Curve() = default;

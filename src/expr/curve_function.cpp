@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expr/program.hpp"
+#include "expr/taylor.hpp"
 #include "expr/vector_state.hpp"
 #include "expr/whole_power.hpp"
 
@@ -646,6 +647,12 @@ std::int64_t whole_state(double v) {
 
 CurveFunction::CurveFunction(std::shared_ptr<const Program> program, std::string text)
     : program_(std::move(program)), switches_(find_switches(*program_)), text_(std::move(text)) {}
+
+bool CurveFunction::taylor_many(std::span<const double> xs,
+                                std::span<TaylorEvaluation> out) const {
+    taylor_eval_many(*this, xs, out);
+    return true;
+}
 
 void CurveFunction::piece_state(double x, std::vector<std::int64_t>& state) const {
     const Program& prog = *program_;

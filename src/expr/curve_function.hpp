@@ -38,6 +38,9 @@ class CurveFunction final : public Curve {
     /// the program, from its argument at x (see Curve::piece_state).
     void piece_state(double x, std::vector<std::int64_t>& state) const override;
 
+    /// taylor_eval_many at xs (see Curve::taylor_many).
+    bool taylor_many(std::span<const double> xs, std::span<TaylorEvaluation> out) const override;
+
     /// The compiled program, for evaluators of other kinds (Taylor series).
     const Program& program() const { return *program_; }
 

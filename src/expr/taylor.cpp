@@ -637,4 +637,10 @@ TaylorEvaluation taylor_eval(const CurveFunction& f, double x) {
     return r;
 }
 
+void taylor_eval_many(const CurveFunction& f, std::span<const double> xs,
+                      std::span<TaylorEvaluation> out) {
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        out[i] = taylor_eval(f, xs[i]);
+}
+
 }  // namespace quadrix

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "expr/evaluation_error.hpp"
 
@@ -36,5 +37,10 @@ struct TaylorEvaluation {
 /// series of order TAYLOR_ORDER instead of numbers (Griewank and Walther, Evaluating
 /// Derivatives, ch. 13), so each derivative comes to working precision, with no step size.
 TaylorEvaluation taylor_eval(const CurveFunction& f, double x);
+
+/// taylor_eval at every xs[i] into out[i] (out at least as long as xs): the same bits as point by
+/// point, for many points at once.
+void taylor_eval_many(const CurveFunction& f, std::span<const double> xs,
+                      std::span<TaylorEvaluation> out);
 
 }  // namespace quadrix
