@@ -167,16 +167,24 @@ void PlotBuilder::grid() {
 
 void PlotBuilder::order_curve(std::size_t index, const OrderSeries& series) {
     const OrderPoints samples = series.points_at(index);
+    const bool integral = ORDER_KEYS[index].front() == 'i';
+    const auto flush = [&] {
+        if (!scratch_.points.empty())
+            list_.add_polyline(scratch_.points, Color::hex(ORDER_COLORS[index]), ORDER_WIDTH,
+                               integral ? std::optional<Dash>(INTEGRAL_DASH) : std::nullopt);
+        scratch_.points.clear();
+    };
     scratch_.points.clear();
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double y = in_.view.sy(samples.y[i], h_);
-        // A NaN value (from an overflowing f or a NaN constant) has no place on the canvas.
-        if (std::isnan(y)) continue;
+        // A NaN value is a point where the order does not exist: the line breaks there.
+        if (std::isnan(y)) {
+            flush();
+            continue;
+        }
         scratch_.points.push_back({in_.view.sx(samples.x[i], w_), clamp_y(y)});
     }
-    const bool integral = ORDER_KEYS[index].front() == 'i';
-    list_.add_polyline(scratch_.points, Color::hex(ORDER_COLORS[index]), ORDER_WIDTH,
-                       integral ? std::optional<Dash>(INTEGRAL_DASH) : std::nullopt);
+    flush();
 }
 
 void PlotBuilder::sample_grid(double lo, double hi, std::size_t n) {
@@ -341,8 +349,9 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
         if (active_count == 1) {
             const std::string_view key = ORDER_KEYS[single_index];
             plot.single_order_key = CurveKey(key);
+            const std::shared_ptr<const Curve> order = curve_value_fn(key, &f, g, series);
             plot.single_order_vs_f_points =
-                find_generic_intersections(order_value_fn(series, key), f, view.xmin, view.xmax);
+                find_generic_intersections(*order, f, view.xmin, view.xmax);
         }
         for (std::size_t i = 0; i < in.orders.size(); ++i) {
             if (in.orders[i]) draw.order_curve(i, *series);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -71,13 +72,13 @@ class OrderSeries {
     std::size_t count_ = 0;
 };
 
-/// All twenty orders of f over the view [xlo, xhi], anchored at x = 0: the grid of n points
-/// (at least 40) runs over [min(xlo, 0), max(xhi, 0)], f is sampled there once, the
-/// derivative of order k is the central difference of order k - 1 over k grid steps on either
-/// side (one-sided near the ends), and the integral of order k accumulates order k - 1 by the
-/// trapezoid rule outward from the grid point nearest 0, where it takes the value
-/// constants[k - 1]. Only grid points within the view (to 1e-9) are kept. A failed or
-/// non-finite sample of f counts as 0; a grid span under 1e-9 gives the empty series.
+/// All twenty orders of f over the view [xlo, xhi]: the grid of n points (at least 40) runs
+/// over [min(xlo, 0), max(xhi, 0)], and only its points within the view (to 1e-9) are kept.
+/// The derivative of order k at each point comes from f's Taylor series there (f.taylor_many):
+/// NaN where f fails or has no such derivative (a jump, a kink), and everywhere for a curve
+/// without Taylor series. The integrals are integral_orders_on_grid's: Fk(0) = constants[k - 1]
+/// exactly, NaN beyond a point the integral from 0 cannot pass. A grid span under 1e-9 gives
+/// the empty series.
 OrderSeries compute_order_series(const Curve& f, double xlo, double xhi,
                                  const std::array<double, 10>& constants, std::size_t n = 1600);
 
@@ -89,11 +90,29 @@ double get_integration_constant(std::string_view text);
 /// than ten given) gives 0, as does any text get_integration_constant rejects.
 std::array<double, 10> get_integration_constants(std::span<const std::string> texts);
 
+/// The derivative of order k (1 ... TAYLOR_ORDER) of a curve, from its Taylor series: it fails
+/// where the curve fails, with the curve's fault, and where the curve has no such derivative
+/// (a jump or kink, or a curve without Taylor series). Its piece state is the curve's. It refers
+/// to the curve and must not outlive it.
+class DerivativeCurve final : public Curve {
+  public:
+    DerivativeCurve(const Curve& f, std::size_t order) : f_(f), order_(order) {}
+
+    Evaluation eval(double x) const noexcept override;
+    void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override;
+    void piece_state(double x, std::vector<std::int64_t>& state) const override {
+        f_.piece_state(x, state);
+    }
+
+  private:
+    const Curve& f_;
+    std::size_t order_;
+};
+
 /// The markers on the f' curve over [xlo, xhi]: first a "y = 0" point at every "slope = 0"
 /// point of f_points (f's own special points), in list order; then "slope = 1" and after them
-/// "slope = -1" points where the second difference of f crosses 1 and -1, each group by
-/// ascending x. Every marker's y is the central-difference slope of f at its x; a marker whose
-/// slope cannot be evaluated is left out. No f gives an empty list.
+/// "slope = -1" points where f'' crosses 1 and -1, each group by ascending x. Every marker's y
+/// is f' at its x; a marker whose slope does not exist is left out. No f gives an empty list.
 std::vector<AnalysisPoint> analyze_derivative_curve(const Curve* f,
                                                     const std::vector<AnalysisPoint>& f_points,
                                                     double xlo, double xhi);
@@ -142,8 +161,10 @@ InterpolatedCurve order_value_fn(const std::shared_ptr<const OrderSeries>& serie
                                  std::string_view key);
 
 /// A function of x for any curve key: "f" and "g" give the curve itself (none when it is not
-/// compiled; the result does not own it, so it must not outlive f or g); an order key gives
-/// order_value_fn of the last stored series, never none. Any other key, or none, gives none.
+/// compiled; the result does not own it, so it must not outlive f or g); a derivative order's
+/// key gives that DerivativeCurve of f when f has Taylor series (with the same lifetime rule);
+/// any other order key gives order_value_fn of the last stored series, never none. Any other
+/// key, or none, gives none.
 std::shared_ptr<const Curve> curve_value_fn(std::optional<std::string_view> key, const Curve* f,
                                             const Curve* g,
                                             const std::shared_ptr<const OrderSeries>& last_series);

@@ -290,6 +290,9 @@ std::vector<std::vector<LevelCrossing>> find_level_crossings(const Curve& fn,
             const double t = v[i + 1];
             if (!std::isfinite(s) || !std::isfinite(t)) continue;
             if (!(s == 0.0 || s * t < 0.0)) continue;
+            // A sample exactly on the level between two on the same side is a touch, not a
+            // crossing: an exact curve meets its maximum there (cos x = 1 at a node by 0).
+            if (s == 0.0 && i > 0 && std::isfinite(v[i - 1]) && v[i - 1] * t > 0.0) continue;
             // Crossings are appended in grid order, so the last one is the nearest; when it
             // lies within the merge distance of the whole bracket, refining it is wasted work.
             if (!found.empty() && std::fabs(xs[i + 1] - found.back().x) < merge) continue;

@@ -778,11 +778,9 @@ class QuadrixWindowTest : public QObject {
         QVERIFY(window.state().last_order_series);
         const auto i1 = window.state().last_order_series->points("i1");
         QVERIFY(i1 && i1->size() > 0);
-        // F(0) = C1 at the grid point nearest 0.
-        const auto nearest = std::min_element(i1->x.begin(), i1->x.end(), [](double a, double b) {
-            return std::abs(a) < std::abs(b);
-        });
-        QCOMPARE(i1->y[static_cast<std::size_t>(nearest - i1->x.begin())], 5.0);
+        // F(x) = x²/2 + C1 at every grid point.
+        for (std::size_t i = 0; i < i1->size(); ++i)
+            QVERIFY(std::abs(i1->y[i] - (i1->x[i] * i1->x[i] / 2.0 + 5.0)) < 1e-12);
     }
 
     // The check boxes write the state they stand for, and the legend and graph follow.

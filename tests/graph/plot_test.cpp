@@ -604,9 +604,11 @@ TEST_F(PlotShading, TheLastPairRulesEvenWhenACurveIsMissing) {
     const Point top = last.list.points(against_d1.back())[1];  // f' = 2x is 4 at x = 2
     EXPECT_NEAR(top.y, view.sy(4, H), 0.05);
 
-    // Without an active order or a stored series the order is NaN everywhere: strokes with a
-    // NaN end are left out.
+    // A derivative is f's own even without a series; an integral without an active order or a
+    // stored series is NaN everywhere: strokes with a NaN end are left out.
     in.orders[order_at("d1")] = false;
+    EXPECT_EQ(strokes(in).size(), 900u);
+    in.last_ab_b_key = "i1";
     EXPECT_TRUE(strokes(in).empty());
 }
 
@@ -756,7 +758,7 @@ TEST_F(PlotPicker, OnlyAHighlightsAWithoutMarkers) {
 
 TEST_F(PlotPicker, AMissingCurveHasNoHighlightButThePairStillHasMarkers) {
     in.select_a = "g";
-    in.select_b = "d2";  // no series stored yet: NaN everywhere, so no line
+    in.select_b = "i2";  // no series stored yet: NaN everywhere, so no line
     in.show_g = false;   // and a hidden g is no curve
     const Plot plot = build_plot(in);
     EXPECT_TRUE(thin_lines(plot.list, SELECT_A).empty());

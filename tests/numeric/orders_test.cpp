@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -31,21 +32,6 @@ constexpr std::array<double, 10> NO_CONSTANTS{};
 // Index of key ("d3", "i1" ...) in ORDER_KEYS.
 std::size_t index_of(std::string_view key) {
     return static_cast<std::size_t>(order_index(key));
-}
-
-// Grid steps at either end over which order k still feels the one-sided windows:
-// 1 + 2 + ... + k, since order k widens the window of order k - 1 by k steps.
-std::size_t end_reach(std::size_t k) {
-    return k * (k + 1) / 2;
-}
-
-// Index of the grid point nearest 0 (the first of equally near ones).
-std::size_t nearest_to_zero(std::span<const double> xs) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < xs.size(); ++i) {
-        if (std::fabs(xs[i]) < std::fabs(xs[best])) best = i;
-    }
-    return best;
 }
 
 // The same double, NaN included.
@@ -120,229 +106,287 @@ TEST(OrderSeries, OnlyOrderKeysHaveLists) {
     EXPECT_TRUE(series.points("i10").has_value());
 }
 
-// The whole series worked out one order at a time, one point at a time, exactly as its formulas
-// are written: the grid, the samples, each derivative's difference quotients and each
-// integral's two chains outward from the anchor.
-struct WrittenSeries {
-    std::vector<double> xs;
-    std::vector<std::vector<double>> rows;  // d1 ... d10, then i1 ... i10
-};
+// ---------------------------------------------------------------------------------------------
+// Derivatives
 
-WrittenSeries written_series(const Curve& f, double xlo, double xhi,
-                             const std::array<double, 10>& constants, std::size_t n) {
-    const double lo = std::min(xlo, 0.0);
-    const double hi = std::max(xhi, 0.0);
-    WrittenSeries out;
-    for (std::size_t i = 0; i < n; ++i)
-        out.xs.push_back(grid_point(lo, hi, i, n - 1));
-    const std::vector<double>& x = out.xs;
-    std::vector<double> samples;
-    for (double xi : x) {
-        const Evaluation e = f.eval(xi);
-        samples.push_back(e.ok() && std::isfinite(e.value) ? e.value : 0.0);
+// The k-th derivative of a test function at x, from its closed form.
+using ExactDerivative = double (*)(std::size_t k, double x);
+
+// sin(x + k pi/2), without rounding pi/2.
+double sin_shifted(std::size_t k, double x) {
+    switch (k % 4) {
+        case 0: return std::sin(x);
+        case 1: return std::cos(x);
+        case 2: return -std::sin(x);
+        default: return -std::cos(x);
     }
-    const std::size_t anchor = nearest_to_zero(x);
-    for (std::size_t k = 1; k <= 10; ++k) {
-        const std::vector<double>& v = k == 1 ? samples : out.rows.back();
-        std::vector<double> d(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t lo_i = i > k ? i - k : 0;
-            const std::size_t hi_i = std::min(i + k, n - 1);
-            d[i] = lo_i == hi_i ? 0.0 : (v[hi_i] - v[lo_i]) / (x[hi_i] - x[lo_i]);
-        }
-        out.rows.push_back(std::move(d));
-    }
-    for (std::size_t k = 1; k <= 10; ++k) {
-        const std::vector<double> v = k == 1 ? samples : out.rows.back();
-        const double c = constants[k - 1];
-        std::vector<double> integral(n);
-        integral[anchor] = 0.0 + c;
-        double sum = 0.0;
-        for (std::size_t r = anchor + 1; r < n; ++r) {
-            sum = sum + (v[r - 1] + v[r]) * 0.5 * (x[r] - x[r - 1]);
-            integral[r] = sum + c;
-        }
-        sum = 0.0;
-        for (std::size_t l = anchor; l-- > 0;) {
-            sum = sum - (v[l] + v[l + 1]) * 0.5 * (x[l + 1] - x[l]);
-            integral[l] = sum + c;
-        }
-        out.rows.push_back(std::move(integral));
-    }
-    return out;
 }
 
-TEST(OrderSeries, EveryOrderIsItsWrittenArithmeticToTheBit) {
-    // Views on both sides of 0, on one side (the anchor at either end of the grid), grids
-    // of odd and even size and the smallest one; curves with huge, infinite and NaN orders.
-    struct Row {
-        std::string_view f;
-        double xlo;
-        double xhi;
-        std::size_t n;
-    };
-    const Row rows[] = {
-        {"x*sin(x)", -4.0, 4.0, 1600},    {"exp(3x)", -1.0, 7.0, 1601},
-        {"1/x", -4.0, 4.0, 1600},         {"x^3-2x", 100.0, 101.0, 1600},
-        {"sqrt(x)", -101.0, -100.0, 977}, {"tan(x)", -40.0, 3.0, 40},
-        {"1e300*x", -2.0, 5.0, 1600},     {"5e-324*x", -3.0, 3.0, 41},
-    };
-    const std::array<double, 10> constants = {2.0,  -3.5,  0.25, 7.0, -1.0,
-                                              1e-3, 1e300, -0.5, INF, 3.0};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message()
-                     << row.f << " on " << row.xlo << " ... " << row.xhi << ", n = " << row.n);
+// (x - i)^(-m), the pole shared by 1/(1 + x²) and ln(1 + x²).
+std::complex<double> inverse_power(double x, std::size_t m) {
+    std::complex<double> r = 1.0;
+    const std::complex<double> inverse = 1.0 / std::complex<double>(x, -1.0);
+    for (std::size_t j = 0; j < m; ++j)
+        r *= inverse;
+    return r;
+}
+
+double factorial(std::size_t k) {
+    double r = 1.0;
+    for (std::size_t j = 2; j <= k; ++j)
+        r *= static_cast<double>(j);
+    return r;
+}
+
+struct DerivativeRow {
+    std::string_view f;
+    ExactDerivative exact;
+};
+
+const DerivativeRow DERIVATIVE_ROWS[] = {
+    {"sin(x)", [](std::size_t k, double x) { return sin_shifted(k, x); }},
+    {"e^x", [](std::size_t, double x) { return std::exp(x); }},
+    {"x^3-2x",
+     [](std::size_t k, double x) {
+         const double by_order[] = {3.0 * x * x - 2.0, 6.0 * x, 6.0};
+         return k <= 3 ? by_order[k - 1] : 0.0;
+     }},
+    // (x sin x)^(k) = x sin(x + k pi/2) + k sin(x + (k - 1) pi/2)
+    {"x*sin(x)",
+     [](std::size_t k, double x) {
+         return x * sin_shifted(k, x) + static_cast<double>(k) * sin_shifted(k - 1, x);
+     }},
+    // 1/(1 + x²) = Im 1/(x - i): its k-th derivative is (-1)^k k! Im (x - i)^(-k-1).
+    {"1/(1+x^2)",
+     [](std::size_t k, double x) {
+         const double sign = k % 2 == 0 ? 1.0 : -1.0;
+         return sign * factorial(k) * inverse_power(x, k + 1).imag();
+     }},
+    // ln(1 + x²) = 2 Re ln(x - i): 2 (-1)^(k-1) (k-1)! Re (x - i)^(-k).
+    {"ln(1+x^2)",
+     [](std::size_t k, double x) {
+         const double sign = k % 2 == 1 ? 1.0 : -1.0;
+         return 2.0 * sign * factorial(k - 1) * inverse_power(x, k).real();
+     }},
+};
+
+struct View {
+    double xlo;
+    double xhi;
+};
+
+// Views around 0, beside it on either side (the grid reaching back to 0), and a wide one.
+constexpr View VIEWS[] = {{-5.0, 5.0}, {2.0, 6.0}, {-7.5, -3.0}, {-4.0, 4.0}, {-40.0, 25.0}};
+
+// The largest |value| of an order's exact values over the view, the scale its error is held to.
+template <class Exact>
+double largest(std::span<const double> xs, Exact exact) {
+    double m = 0.0;
+    for (double x : xs)
+        m = std::max(m, std::fabs(exact(x)));
+    return m;
+}
+
+TEST(OrderSeries, DerivativesAreExactToTwelveDigitsOfTheirLargestValueEndsIncluded) {
+    for (const DerivativeRow& row : DERIVATIVE_ROWS) {
         const CurveFunction f = compile_fn(row.f);
-        const OrderSeries series = compute_order_series(f, row.xlo, row.xhi, constants, row.n);
-        const WrittenSeries written = written_series(f, row.xlo, row.xhi, constants, row.n);
-        const std::span<const double> xs = series.xs();
-        ASSERT_FALSE(xs.empty());
-        const auto begin = static_cast<std::size_t>(
-            std::find(written.xs.begin(), written.xs.end(), xs.front()) - written.xs.begin());
-        ASSERT_LE(begin + xs.size(), written.xs.size());
-        for (std::size_t index = 0; index < 20; ++index) {
-            const OrderPoints points = series.points_at(index);
-            for (std::size_t i = 0; i < xs.size(); ++i) {
-                ASSERT_TRUE(same(xs[i], written.xs[begin + i])) << i;
-                ASSERT_TRUE(same(points.y[i], written.rows[index][begin + i]))
-                    << ORDER_KEYS[index] << " at " << begin + i << ": " << points.y[i]
-                    << " against " << written.rows[index][begin + i];
+        for (const View& view : VIEWS) {
+            const OrderSeries series = compute_order_series(f, view.xlo, view.xhi, NO_CONSTANTS);
+            const std::span<const double> xs = series.xs();
+            ASSERT_FALSE(xs.empty());
+            for (std::size_t k = 1; k <= 10; ++k) {
+                const auto exact = [&](double x) { return row.exact(k, x); };
+                const double tolerance = 1e-12 * std::max(largest(xs, exact), 1e-300);
+                const OrderPoints d = series.points_at(k - 1);
+                for (std::size_t i = 0; i < xs.size(); ++i) {
+                    ASSERT_NEAR(d.y[i], exact(xs[i]), tolerance)
+                        << row.f << " d" << k << " at " << xs[i] << " in " << view.xlo << " ... "
+                        << view.xhi;
+                }
             }
         }
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Derivatives
-
-class CubeDerivatives : public testing::Test {
-  protected:
-    const OrderSeries series =
-        compute_order_series(compile_fn("x^3"), -4.0, 4.0, NO_CONSTANTS, 1600);
-    const std::span<const double> xs = series.xs();
-};
-
-TEST_F(CubeDerivatives, LowOrdersMatchTheExactDerivativesAwayFromTheEnds) {
+TEST(OrderSeries, DerivativesHaveGapsExactlyWhereTheyDoNotExist) {
+    // 1601 points over [0, 4] fall on 0, 1, 2, 3 and 4 exactly.
     struct Row {
-        std::size_t k;
-        double (*exact)(double);
-        double tolerance;  // d1 carries the central difference's h² = 2.5e-5; d2 and d3 are exact
+        std::string_view f;
+        double xlo;
+        double xhi;
+        bool (*gap)(double x);
+        double d1;  // wherever it exists; NaN when it varies
     };
     const Row rows[] = {
-        {1, [](double x) { return 3.0 * x * x; }, 3e-5},
-        {2, [](double x) { return 6.0 * x; }, 1e-9},
-        {3, [](double) { return 6.0; }, 1e-7},
+        {"abs(x-1)", 0.0, 4.0, [](double x) { return x == 1.0; }, NaN},
+        {"floor(x)", 0.0, 4.0, [](double x) { return x == std::floor(x); }, 0.0},
+        {"sign(x-2)*3", 0.0, 4.0, [](double x) { return x == 2.0; }, 0.0},
+        {"x % 1", 0.0, 4.0, [](double x) { return x == std::floor(x); }, 1.0},
+        {"sqrt(x)", -4.0, 4.0, [](double x) { return x <= 0.0; }, NaN},
     };
     for (const Row& row : rows) {
-        const OrderPoints d = series.points_at(row.k - 1);
-        const std::size_t reach = end_reach(row.k);
-        for (std::size_t i = reach; i + reach < xs.size(); ++i)
-            ASSERT_NEAR(d.y[i], row.exact(xs[i]), row.tolerance) << "d" << row.k << " at " << xs[i];
-        // Just inside the reach the one-sided windows show.
-        const std::size_t last = xs.size() - 1;
-        EXPECT_GT(std::fabs(d.y[reach - 1] - row.exact(xs[reach - 1])), 0.01) << "d" << row.k;
-        EXPECT_GT(std::fabs(d.y[last - reach + 1] - row.exact(xs[last - reach + 1])), 0.01)
-            << "d" << row.k;
-    }
-}
-
-TEST_F(CubeDerivatives, HighOrdersVanishInTheInteriorButNotAtTheEnds) {
-    // Each order divides rounding noise by its window, 2k steps wide; a fixed stride of one
-    // step would blow the noise of d10 up past 1e10.
-    double tolerance = 1e-5;
-    for (std::size_t k = 4; k <= 10; ++k, tolerance *= 10.0) {
-        const OrderPoints d = series.points_at(k - 1);
-        const std::size_t reach = end_reach(k);
-        for (std::size_t i = reach; i + reach < xs.size(); ++i)
-            ASSERT_NEAR(d.y[i], 0.0, tolerance) << "d" << k << " at " << xs[i];
-        EXPECT_GT(std::fabs(d.y.front()), 1.0) << "d" << k;
-        EXPECT_GT(std::fabs(d.y.back()), 1.0) << "d" << k;
-    }
-}
-
-TEST_F(CubeDerivatives, EveryOrderIsItsDifferenceQuotientToTheBit) {
-    // D_i = (v[hi] - v[lo]) / (x[hi] - x[lo]) over the window of 2k steps, cut at the ends;
-    // v is f's samples for d1 and the order below otherwise.
-    const std::size_t n = xs.size();
-    const CurveFunction cube = compile_fn("x^3");
-    std::vector<double> below(n);
-    for (std::size_t i = 0; i < n; ++i)
-        below[i] = cube(xs[i]);
-    for (std::size_t k = 1; k <= 10; ++k) {
-        const OrderPoints d = series.points_at(k - 1);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t lo = i > k ? i - k : 0;
-            const std::size_t hi = std::min(i + k, n - 1);
-            ASSERT_EQ(d.y[i], (below[hi] - below[lo]) / (xs[hi] - xs[lo])) << "d" << k << " " << i;
-        }
-        below.assign(d.y.begin(), d.y.end());
-    }
-}
-
-TEST(OrderSeries, TheDerivativesOfAStraightLineAreExact) {
-    struct Row {
-        double lo;
-        double hi;
-    };
-    for (const Row& row : {Row{-4.0, 4.0}, Row{100.0, 101.0}}) {
         const OrderSeries series =
-            compute_order_series(compile_fn("x"), row.lo, row.hi, NO_CONSTANTS);
-        const OrderPoints d1 = series.points_at(index_of("d1"));
-        const OrderPoints d2 = series.points_at(index_of("d2"));
-        for (std::size_t i = 0; i < d1.y.size(); ++i) {
-            ASSERT_EQ(d1.y[i], 1.0) << row.lo << " " << i;
-            ASSERT_EQ(d2.y[i], 0.0) << row.lo << " " << i;
+            compute_order_series(compile_fn(row.f), row.xlo, row.xhi, NO_CONSTANTS, 1601);
+        const std::span<const double> xs = series.xs();
+        std::size_t gaps = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const bool gap = row.gap(xs[i]);
+            gaps += gap;
+            for (std::size_t k = 1; k <= 10; ++k) {
+                const double d = series.points_at(k - 1).y[i];
+                ASSERT_EQ(std::isnan(d), gap) << row.f << " d" << k << " at " << xs[i];
+            }
+            if (!gap && !std::isnan(row.d1)) {
+                ASSERT_EQ(series.points_at(0).y[i], row.d1) << row.f << " at " << xs[i];
+            }
         }
+        EXPECT_GT(gaps, 0u) << row.f;
     }
 }
 
-TEST_F(CubeDerivatives, EndPointsUseTheWindowCutAtTheEnd) {
-    // At i = 0 the window of d1 is [0, 1]: a forward difference.
-    const OrderPoints d1 = series.points_at(index_of("d1"));
-    const double x0 = xs[0];
-    const double x1 = xs[1];
-    EXPECT_DOUBLE_EQ(d1.y[0], (x1 * x1 * x1 - x0 * x0 * x0) / (x1 - x0));
-    EXPECT_NEAR(d1.y[0], 47.94, 1e-3);
+TEST(OrderSeries, ACurveWithoutTaylorSeriesHasNoDerivatives) {
+    const OrderSeries series = compute_order_series(BrokenOnes(), -4.0, 4.0, NO_CONSTANTS);
+    for (std::size_t k = 1; k <= 10; ++k) {
+        for (double d : series.points_at(k - 1).y)
+            ASSERT_TRUE(std::isnan(d)) << "d" << k;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Integrals
 
-TEST(OrderSeries, AnchorIsTheGridPointNearestZeroWhereEachIntegralIsItsConstant) {
+// Fk(x) = sum over j = 1 ... k of Cj x^(k-j) / (k-j)!  +  the k-fold integral of f from 0, which
+// is A_k(x) - sum over j < k of A_(k-j)(0) x^j / j! for any chain of antiderivatives A_m.
+using Antiderivative = double (*)(std::size_t m, double x);
+
+double repeated_integral(Antiderivative a, std::size_t k, double x,
+                         const std::array<double, 10>& constants) {
+    double value = a(k, x);
+    double power = 1.0;  // x^j / j!
+    for (std::size_t j = 0; j < k; ++j) {
+        value -= a(k - j, 0.0) * power;
+        value += constants[k - 1 - j] * power;
+        power *= x / static_cast<double>(j + 1);
+    }
+    return value;
+}
+
+struct IntegralRow {
+    std::string_view f;
+    Antiderivative a;
+};
+
+const IntegralRow INTEGRAL_ROWS[] = {
+    // The m-th antiderivative of sin x is sin(x - m pi/2) = sin(x + 3m pi/2).
+    {"sin(x)", [](std::size_t m, double x) { return sin_shifted(3 * m, x); }},
+    {"e^x", [](std::size_t, double x) { return std::exp(x); }},
+    {"cos(2x)",
+     [](std::size_t m, double x) { return sin_shifted(3 * m + 1, 2.0 * x) / std::pow(2.0, m); }},
+    {"3x^2-1",
+     [](std::size_t m, double x) {
+         return 6.0 * std::pow(x, m + 2) / factorial(m + 2) - std::pow(x, m) / factorial(m);
+     }},
+};
+
+TEST(OrderSeries, IntegralsAreExactToTwelveDigitsOfTheirLargestValueWithTheirConstants) {
     const std::array<double, 10> constants = {2.0,  -3.5, 0.25, 7.0, -1.0,
                                               1e-3, 42.0, -0.5, 9.0, 3.0};
-    const OrderSeries series =
-        compute_order_series(compile_fn("sin(x) + x^2"), -4.0, 4.0, constants);
-    const std::span<const double> xs = series.xs();
-    const std::size_t anchor = nearest_to_zero(xs);
-    // 1600 points over [-4, 4] miss 0; the two nearest are about 0.0025 either side.
-    EXPECT_NEAR(xs[anchor], 0.0025, 2e-6);
-    for (std::size_t k = 1; k <= 10; ++k) {
-        const OrderPoints integral = series.points_at(index_of("i" + std::to_string(k)));
-        EXPECT_EQ(integral.y[anchor], constants[k - 1]) << "i" << k;
-        EXPECT_NE(integral.y[anchor - 1], constants[k - 1]) << "i" << k;
+    for (const IntegralRow& row : INTEGRAL_ROWS) {
+        const CurveFunction f = compile_fn(row.f);
+        for (const std::array<double, 10>& c : {NO_CONSTANTS, constants}) {
+            for (const View& view : VIEWS) {
+                const OrderSeries series = compute_order_series(f, view.xlo, view.xhi, c);
+                const std::span<const double> xs = series.xs();
+                for (std::size_t k = 1; k <= 10; ++k) {
+                    const auto exact = [&](double x) { return repeated_integral(row.a, k, x, c); };
+                    const double tolerance = 1e-12 * std::max(largest(xs, exact), 1e-300);
+                    const OrderPoints integral = series.points_at(index_of("i" + std::to_string(k)));
+                    for (std::size_t i = 0; i < xs.size(); ++i) {
+                        ASSERT_NEAR(integral.y[i], exact(xs[i]), tolerance)
+                            << row.f << " i" << k << " at " << xs[i] << " in " << view.xlo
+                            << " ... " << view.xhi << ", C1 = " << c[0];
+                    }
+                }
+            }
+        }
     }
 }
 
-TEST(OrderSeries, IntegralsOfOneAreMeasuredFromTheAnchor) {
-    const CurveFunction one = compile_fn("1");
-    const OrderSeries plain = compute_order_series(one, -4.0, 4.0, NO_CONSTANTS);
-    const std::array<double, 10> c1 = {2.0};
-    const OrderSeries shifted = compute_order_series(one, -4.0, 4.0, c1);
-    const std::span<const double> xs = plain.xs();
-    const double xa = xs[nearest_to_zero(xs)];
-    const OrderPoints f = plain.points_at(index_of("i1"));
-    const OrderPoints f_c = shifted.points_at(index_of("i1"));
-    const OrderPoints f2_c = shifted.points_at(index_of("i2"));
-    const OrderPoints f3_c = shifted.points_at(index_of("i3"));
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        const double u = xs[i] - xa;
-        ASSERT_NEAR(f.y[i], u, 1e-12) << xs[i];
-        ASSERT_NEAR(f_c.y[i], u + 2.0, 1e-12) << xs[i];
-        ASSERT_NEAR(f2_c.y[i], u * u / 2.0 + 2.0 * u, 1e-11) << xs[i];
-        // C1 lives on in every higher order: C1 x²/2 in F3.
-        ASSERT_NEAR(f3_c.y[i], u * u * u / 6.0 + u * u, 1e-4) << xs[i];
+TEST(OrderSeries, EachIntegralIsItsConstantAtZeroExactly) {
+    const std::array<double, 10> constants = {2.0,  -3.5, 0.25, 7.0, -1.0,
+                                              1e-3, 42.0, -0.5, 9.0, 3.0};
+    // 1601 points over [-4, 4] have 0 as their middle one.
+    const OrderSeries series =
+        compute_order_series(compile_fn("sin(x) + x^2"), -4.0, 4.0, constants, 1601);
+    const std::span<const double> xs = series.xs();
+    ASSERT_EQ(xs[800], 0.0);
+    for (std::size_t k = 1; k <= 10; ++k) {
+        const OrderPoints integral = series.points_at(index_of("i" + std::to_string(k)));
+        EXPECT_EQ(integral.y[800], constants[k - 1]) << "i" << k;
     }
+}
+
+TEST(OrderSeries, IntegralsAcrossJumpsAndIntegrableSingularities) {
+    struct Row {
+        std::string_view f;
+        double xlo;
+        double xhi;
+        double (*exact_i1)(double x);
+        double tolerance;  // relative to the largest |F1| in view
+    };
+    const Row rows[] = {
+        // The integral of floor from 0: n(n - 1)/2 + n (x - n) with n = floor(x).
+        {"floor(x)", -2.5, 3.7,
+         [](double x) {
+             const double n = std::floor(x);
+             return n * (n - 1.0) / 2.0 + n * (x - n);
+         },
+         1e-12},
+        {"abs(x-1)", -3.0, 3.0,
+         [](double x) { return ((x - 1.0) * std::fabs(x - 1.0) + 1.0) / 2.0; }, 1e-12},
+        // 2 sign(x) sqrt|x|: the singularity at 0 is integrable.
+        {"1/sqrt(abs(x))", -4.0, 4.0,
+         [](double x) { return std::copysign(2.0 * std::sqrt(std::fabs(x)), x); }, 1e-9},
+    };
+    for (const Row& row : rows) {
+        const OrderSeries series =
+            compute_order_series(compile_fn(row.f), row.xlo, row.xhi, NO_CONSTANTS);
+        const std::span<const double> xs = series.xs();
+        const double tolerance = row.tolerance * largest(xs, row.exact_i1);
+        const OrderPoints i1 = series.points_at(index_of("i1"));
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            ASSERT_NEAR(i1.y[i], row.exact_i1(xs[i]), tolerance) << row.f << " at " << xs[i];
+    }
+}
+
+TEST(OrderSeries, IntegralsStopWhereTheIntegralFromZeroDoesNotExist) {
+    struct Row {
+        std::string_view f;
+        bool (*defined)(double x);
+    };
+    const Row rows[] = {
+        {"1/(x-2)", [](double x) { return x < 2.0; }},
+        {"1/x^2", [](double x) { return x == 0.0; }},
+        {"sqrt(x)", [](double x) { return x >= 0.0; }},
+        {"ln(x+1)", [](double x) { return x > -1.0; }},
+    };
+    for (const Row& row : rows) {
+        const OrderSeries series =
+            compute_order_series(compile_fn(row.f), -4.0, 4.0, NO_CONSTANTS, 1601);
+        const std::span<const double> xs = series.xs();
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            // The few cells beside the edge itself may go either way.
+            if (std::fabs(xs[i] - 2.0) < 0.02 || std::fabs(xs[i] + 1.0) < 0.02) continue;
+            for (std::size_t k = 1; k <= 10; ++k) {
+                const double v = series.points_at(index_of("i" + std::to_string(k))).y[i];
+                ASSERT_EQ(std::isfinite(v), row.defined(xs[i]))
+                    << row.f << " i" << k << " at " << xs[i] << ": " << v;
+            }
+        }
+    }
+    // sqrt's integral right of 0 is still exact.
+    const OrderSeries series = compute_order_series(compile_fn("sqrt(x)"), -4.0, 4.0, NO_CONSTANTS);
+    EXPECT_NEAR(series.points_at(index_of("i1")).y.back(), 2.0 / 3.0 * 8.0, 1e-13);
 }
 
 TEST(OrderSeries, FarViewIsStillAnchoredAtZero) {
@@ -351,7 +395,7 @@ TEST(OrderSeries, FarViewIsStillAnchoredAtZero) {
     ASSERT_EQ(f.size(), 16u);
     EXPECT_GT(f.x.front(), 100.0);
     for (std::size_t i = 0; i < f.size(); ++i)
-        EXPECT_NEAR(f.y[i], f.x[i], 1e-10) << f.x[i];
+        EXPECT_NEAR(f.y[i], f.x[i], 1e-12) << f.x[i];
 }
 
 TEST(OrderSeries, NonFiniteConstantSpoilsItsOrderAndTheHigherOnes) {
@@ -363,49 +407,18 @@ TEST(OrderSeries, NonFiniteConstantSpoilsItsOrderAndTheHigherOnes) {
     EXPECT_FALSE(std::isfinite(series.points_at(index_of("i10")).y[5]));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Samples that fail or are not finite
-
-TEST(OrderSeries, SqrtLeftOfZeroCountsAsZero) {
-    const OrderSeries series = compute_order_series(compile_fn("sqrt(x)"), -4.0, 4.0, NO_CONSTANTS);
-    const std::span<const double> xs = series.xs();
-    const OrderPoints f = series.points_at(index_of("i1"));
-    std::size_t left_count = 0;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        for (std::size_t k = 0; k < ORDER_KEYS.size(); ++k)
-            ASSERT_TRUE(std::isfinite(series.points_at(k).y[i]))
-                << ORDER_KEYS[k] << " at " << xs[i];
-        // The widest window, d10's, reaches 55 steps (about 0.28) towards 0.
-        if (xs[i] < -0.3) {
-            ++left_count;
-            for (std::size_t k = 1; k <= 10; ++k)
-                ASSERT_EQ(series.points_at(k - 1).y[i], 0.0) << "d" << k << " at " << xs[i];
-        }
-        if (xs[i] < -0.01) {
-            ASSERT_EQ(f.y[i], f.y[0]) << xs[i];
-        }
-    }
-    EXPECT_GT(left_count, 600u);
-    EXPECT_NEAR(f.y.back(), 2.0 / 3.0 * 8.0, 1e-3);
-}
-
-TEST(OrderSeries, FailuresAndNaNValuesBothCountAsZero) {
+TEST(OrderSeries, NaNValuesStopTheIntegralsLikeFailures) {
+    // BrokenOnes is 1 on [-1, 1], NaN left of it and failing right of it.
     const OrderSeries series = compute_order_series(BrokenOnes(), -4.0, 4.0, NO_CONSTANTS);
     const std::span<const double> xs = series.xs();
-    const OrderPoints d1 = series.points_at(index_of("d1"));
     const OrderPoints f = series.points_at(index_of("i1"));
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        if (std::fabs(std::fabs(xs[i]) - 1.0) > 0.01) {
-            ASSERT_EQ(d1.y[i], 0.0) << xs[i];
-        }
-        if (xs[i] < -1.01) {
-            ASSERT_EQ(f.y[i], f.y[0]) << xs[i];
-        }
-        if (xs[i] > 1.01) {
-            ASSERT_EQ(f.y[i], f.y.back()) << xs[i];
+        if (std::fabs(xs[i]) < 0.99) {
+            ASSERT_NEAR(f.y[i], xs[i], 1e-15) << xs[i];
+        } else if (std::fabs(xs[i]) > 1.01) {
+            ASSERT_TRUE(std::isnan(f.y[i])) << xs[i];
         }
     }
-    EXPECT_NEAR(f.y.back() - f.y[0], 2.0, 0.01);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,8 +467,8 @@ TEST(DerivativeMarkers, CubicGivesZeroAndUnitSlopeMarkers) {
     ASSERT_EQ(markers.size(), 3u);
     EXPECT_EQ(markers[0].kind, "y = 0");
     EXPECT_EQ(markers[0].x, 0.0);
-    // h1 = 8e-4, and the central difference of x³/6 at 0 is h1²/6.
-    EXPECT_NEAR(markers[0].y, 8e-4 * 8e-4 / 6.0, 1e-15);
+    // The slope itself, not a difference quotient: (x³/6)' = x²/2 is 0 at 0.
+    EXPECT_EQ(markers[0].y, 0.0);
     EXPECT_EQ(markers[1].kind, "slope = 1");
     EXPECT_NEAR(markers[1].x, 1.0, 1e-5);
     EXPECT_NEAR(markers[1].y, 0.5, 1e-5);
@@ -621,16 +634,25 @@ TEST(CurveValueFn, GivesTheCompiledCurvesOrTheStoredSeries) {
     EXPECT_FALSE(curve_value_fn("g", f, no_g, nullptr));
     EXPECT_FALSE(curve_value_fn("x", f, no_g, nullptr));
 
-    // Before any series was stored an order is NaN everywhere, but never missing.
+    // A derivative is f's own, exact anywhere, series or none; an integral is NaN everywhere
+    // before any series was stored, but never missing.
+    const auto d1 = curve_value_fn("d1", f, no_g, nullptr);
     const auto d3 = curve_value_fn("d3", f, no_g, nullptr);
-    ASSERT_TRUE(d3);
-    EXPECT_TRUE(std::isnan(d3->eval(1).value));
+    ASSERT_TRUE(d1 && d3);
+    EXPECT_EQ(d1->eval(1e6).value, 2e6);
+    EXPECT_EQ(d3->eval(1).value, 0.0);
+    const auto i1 = curve_value_fn("i1", f, no_g, nullptr);
+    ASSERT_TRUE(i1);
+    EXPECT_TRUE(std::isnan(i1->eval(1).value));
 
     const std::array<double, 10> constants{};
     const auto series =
         std::make_shared<const OrderSeries>(compute_order_series(x_squared, -4, 4, constants));
-    const auto d1 = curve_value_fn("d1", f, no_g, series);
-    EXPECT_NEAR(d1->eval(1.0).value, 2.0, 1e-3);
+    EXPECT_NEAR(curve_value_fn("i1", f, no_g, series)->eval(3.0).value, 9.0, 1e-5);
+
+    // Without Taylor series behind f, a derivative falls back to the stored series.
+    const BrokenOnes broken;
+    EXPECT_TRUE(std::isnan(curve_value_fn("d1", &broken, no_g, nullptr)->eval(0.0).value));
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "expr/curve.hpp"
+#include "numeric/curve_keys.hpp"
+
+namespace quadrix {
+
+/// The repeated integrals F1 ... F10 of a function at one point: value[k - 1] is Fk there.
+using IntegralOrders = std::array<double, MAX_ORDER>;
+
+/// The repeated integrals of f at every grid point: Fk(0) = constants[k - 1] exactly, and
+/// Fk' = F(k-1) with F0 = f. `xs` ascends; rows[k - 1][i] receives Fk(xs[i]).
+///
+/// The integrals are carried from x = 0 outward one cell of the grid at a time, the first cell
+/// starting at 0 itself:
+///   Fk(x + h) = sum over j < k of F(k-j)(x) h^j / j!  +  integral from x to x + h of
+///               (x + h - t)^(k-1) / (k-1)! f(t) dt,
+/// the exact Taylor shift of the polynomial part plus a 21-point Gauss–Kronrod rule for the
+/// remainder, cut in halves where the rule cannot vouch for it and split where f's piece state
+/// changes (the jumps of floor, the kinks of abs). A cell the rule cannot settle goes to the
+/// area integrator, which finds integrable singularities and says when there is none: where
+/// the integral from 0 does not exist (a pole, a stretch where f fails) every order is NaN from
+/// there outward.
+void integral_orders_on_grid(const Curve& f, std::span<const double> xs,
+                             const IntegralOrders& constants,
+                             const std::array<std::span<double>, MAX_ORDER>& rows);
+
+/// Carries the integrals `at` x0 to x1 as integral_orders_on_grid carries them over one cell.
+/// Gives false, with `at` unspecified, when the integral over the cell does not exist or
+/// cannot be settled.
+bool carry_integral_orders(const Curve& f, double x0, double x1, IntegralOrders& at);
+
+}  // namespace quadrix
