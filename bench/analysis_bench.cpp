@@ -3,9 +3,10 @@
 // The numerical loops that run on every click and drag, each measured against its own floor:
 // the evaluations it performs (counted and kept by a wrapper) times the cost of evaluating at
 // those very points, measured in the same run, bulk evaluations at the bulk price and single
-// ones at the single price, the work and its pricing taking turns round by round. The goal for
-// each is a ratio of at most 1.5, and 3 for the order series, whose differences and integrals
-// are divisions and chains of dependent additions on top of its evaluations. With --rows it also
+// ones at the single price, Taylor series at theirs, the work and its pricing taking turns round
+// by round. The goal for each is a ratio of at most 1.5, and 3 for the order series, which on top
+// of its evaluations weighs every node of every cell for ten orders and carries them from cell
+// to cell. With --rows it also
 // prints tab-separated ROW lines, which scripts/bench gathers into one table with the other
 // benchmarks.
 
@@ -50,18 +51,26 @@ class CountingCurve final : public Curve {
         if (recording) bulk_xs.insert(bulk_xs.end(), xs.begin(), xs.end());
         inner_.eval_many(xs, out);
     }
+    bool taylor_many(std::span<const double> xs, std::span<TaylorEvaluation> out) const override {
+        taylor += xs.size();
+        if (recording) taylor_xs.insert(taylor_xs.end(), xs.begin(), xs.end());
+        return inner_.taylor_many(xs, out);
+    }
     const Curve& inner() const { return inner_; }
     void start_recording() const {
-        single = bulk = 0;
+        single = bulk = taylor = 0;
         single_xs.clear();
         bulk_xs.clear();
+        taylor_xs.clear();
         recording = true;
     }
     mutable std::size_t single = 0;
     mutable std::size_t bulk = 0;
+    mutable std::size_t taylor = 0;  ///< points at which a Taylor series was asked for
     mutable bool recording = false;
     mutable std::vector<double> single_xs;
     mutable std::vector<double> bulk_xs;
+    mutable std::vector<double> taylor_xs;
 
   private:
     const Curve& inner_;
@@ -117,6 +126,17 @@ std::function<void()> bulk_evaluations(const Curve& fn, std::span<const double> 
     };
 }
 
+std::function<void()> taylor_evaluations(const Curve& fn, std::span<const double> xs) {
+    return
+        [&fn, xs, out = std::vector<TaylorEvaluation>(std::min(BULK_CALL, xs.size()))]() mutable {
+            for (std::size_t start = 0; start < xs.size(); start += BULK_CALL) {
+                const std::size_t count = std::min(BULK_CALL, xs.size() - start);
+                fn.taylor_many(xs.subspan(start, count),
+                               std::span<TaylorEvaluation>(out.data(), count));
+            }
+        };
+}
+
 std::function<void()> single_evaluations(const Curve& fn, std::span<const double> xs) {
     return [&fn, xs] {
         double s = 0;
@@ -150,7 +170,7 @@ struct Row {
     const char* name;
     double seconds;
     double floor;
-    std::size_t bulk, single;
+    std::size_t bulk, single, taylor;
     double goal;  // on seconds / floor
 };
 
@@ -158,8 +178,10 @@ constexpr double GOAL_RATIO = 1.5;
 constexpr double ORDER_SERIES_GOAL_RATIO = 3.0;
 
 void print_line(const Row& r) {
-    std::printf("%-44s %10.1f us %10.1f us %8.2fx  (%zu bulk + %zu single evaluations)\n", r.name,
-                r.seconds * 1e6, r.floor * 1e6, r.seconds / r.floor, r.bulk, r.single);
+    std::printf(
+        "%-44s %10.1f us %10.1f us %8.2fx  (%zu bulk + %zu single evaluations, %zu Taylor "
+        "series)\n",
+        r.name, r.seconds * 1e6, r.floor * 1e6, r.seconds / r.floor, r.bulk, r.single, r.taylor);
 }
 
 // The same row for scripts/bench: name, measured, its floor, their ratio, the goal, the verdict.
@@ -186,7 +208,7 @@ Row measure(const char* name, const std::vector<CountingCurve*>& curves,
     work();
     for (CountingCurve* c : curves)
         c->recording = false;
-    Row row{name, 0, 0, 0, 0, goal};
+    Row row{name, 0, 0, 0, 0, 0, goal};
 
     struct Priced {
         double count;
@@ -197,10 +219,13 @@ Row measure(const char* name, const std::vector<CountingCurve*>& curves,
     for (const CountingCurve* c : curves) {
         row.bulk += c->bulk;
         row.single += c->single;
+        row.taylor += c->taylor;
         priced.push_back({static_cast<double>(c->bulk), c->bulk_xs, std::nullopt});
         priced.back().stopwatch.emplace(bulk_evaluations(c->inner(), priced.back().xs));
         priced.push_back({static_cast<double>(c->single), c->single_xs, std::nullopt});
         priced.back().stopwatch.emplace(single_evaluations(c->inner(), priced.back().xs));
+        priced.push_back({static_cast<double>(c->taylor), c->taylor_xs, std::nullopt});
+        priced.back().stopwatch.emplace(taylor_evaluations(c->inner(), priced.back().xs));
     }
     Stopwatch timed(work);
     for (int round = 0; round < ROUNDS; ++round) {

@@ -6,7 +6,7 @@
 // it at x = 5, Calculate over 3π/2 … 5π/2, f and g picked in the legend (so the area between them
 // is shaded and their markers drawn), with the derivative and integral orders ticked.
 //
-// At scale 1 (the default) the canvas is 1600 x 900 pixels, with three scenes; with --scale=2
+// At scale 1 (the default) the canvas is 1600 x 900 pixels, with four scenes; with --scale=2
 // the program runs at device pixel ratio 2, as on a high-DPI screen, with canvases of
 // 2932 x 1632 pixels (a 1920 x 1080 screen at 200 %) and 3840 x 2160 pixels. Each redraw is
 // timed in three upper vector states taking turns (see bench_support.hpp), and once more painted
@@ -196,7 +196,11 @@ int main(int argc, char** argv) {
     const double frame60 = 1000.0 / 60.0;
     if (scale == 1) {
         const Canvas canvas{1600, 900, frame120, "1/120 s"};
+        const Scene all_orders{"all twenty orders, A/B shading",
+                               {"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10",
+                                "i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "i9", "i10"}};
         runs = {{full, canvas},
+                {all_orders, canvas},
                 {{"i1 alone (meets-f search)", {"i1"}}, canvas},
                 {{"no orders", {}}, canvas}};
     } else {

@@ -344,14 +344,16 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
     std::shared_ptr<const OrderSeries> series = in.last_order_series;
     if (active_count > 0) {
         series = std::make_shared<const OrderSeries>(
-            compute_order_series(f, view.xmin, view.xmax, in.constants));
+            compute_order_series(f, view.xmin, view.xmax, in.constants, ORDER_GRID_POINTS));
         plot.order_series = series;
         if (active_count == 1) {
             const std::string_view key = ORDER_KEYS[single_index];
             plot.single_order_key = CurveKey(key);
             const std::shared_ptr<const Curve> order = curve_value_fn(key, &f, g, series);
+            // Scanned on the orders' own grid: a derivative is a Taylor series at every sample,
+            // and the crossings found are narrowed on the exact curves anyway.
             plot.single_order_vs_f_points =
-                find_generic_intersections(*order, f, view.xmin, view.xmax);
+                find_generic_intersections(*order, f, view.xmin, view.xmax, ORDER_GRID_POINTS);
         }
         for (std::size_t i = 0; i < in.orders.size(); ++i) {
             if (in.orders[i]) draw.order_curve(i, *series);

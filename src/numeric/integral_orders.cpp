@@ -67,10 +67,11 @@ const CellRule& cell_rule() {
             node[CENTRE - j] = -kx[j];
             r.weight[CENTRE + j] = r.weight[CENTRE - j] = 0.5 * kw[j];
         }
-        // Gauss's nodes are Kronrod's odd ones.
-        for (std::size_t j = 0; j < NODES / 4; ++j) {
-            const std::size_t i = 2 * j + 1;
-            gauss_weight[CENTRE + i] = gauss_weight[CENTRE - i] = 0.5 * gw[j];
+        // Gauss's nodes are every other one of Kronrod's, the centre among them when Gauss's
+        // order is odd.
+        constexpr std::size_t GAUSS_ORDER = NODES / 2;
+        for (std::size_t j = GAUSS_ORDER % 2 == 1 ? 0 : 1; j <= CENTRE; j += 2) {
+            gauss_weight[CENTRE + j] = gauss_weight[CENTRE - j] = 0.5 * gw[j / 2];
         }
         for (std::size_t i = 0; i < NODES; ++i) {
             r.s[i] = 0.5 + 0.5 * node[i];
@@ -209,26 +210,35 @@ class Carrier {
     // from the gap between Kronrod's and Gauss's sums) is too large for any of them.
     static bool settle(const Evaluation* values, IntegralOrders& sums) {
         const CellRule& rule = cell_rule();
+        // Node by node, all orders at once: the loops over the orders are the ones that vectorise.
+        std::array<double, K> kronrod{};
+        std::array<double, K> gauss{};
+        std::array<double, K> absolute{};
+        for (std::size_t i = 0; i < NODES; ++i) {
+            const double v = values[i].value;
+            const double magnitude = std::fabs(v);
+            for (std::size_t k = 0; k < K; ++k) {
+                kronrod[k] += rule.kronrod[i][k] * v;
+                gauss[k] += rule.gauss[i][k] * v;
+                absolute[k] += rule.kronrod[i][k] * magnitude;
+            }
+        }
+        std::array<double, K> spread{};
+        for (std::size_t i = 0; i < NODES; ++i) {
+            const double v = values[i].value;
+            for (std::size_t k = 0; k < K; ++k)
+                spread[k] += rule.weight[i] * std::fabs(rule.kernel[i][k] * v - kronrod[k]);
+        }
         bool settled = true;
         for (std::size_t k = 0; k < K; ++k) {
-            double kronrod = 0.0;
-            double gauss = 0.0;
-            double absolute = 0.0;
-            for (std::size_t i = 0; i < NODES; ++i) {
-                const double v = values[i].value;
-                kronrod += rule.kronrod[i][k] * v;
-                gauss += rule.gauss[i][k] * v;
-                absolute += rule.kronrod[i][k] * std::fabs(v);
+            double error = std::fabs(kronrod[k] - gauss[k]);
+            if (spread[k] > 0.0 && error > 0.0) {
+                const double r = 200.0 * error / spread[k];
+                error = spread[k] * std::min(1.0, r * std::sqrt(r));
             }
-            double spread = 0.0;
-            for (std::size_t i = 0; i < NODES; ++i)
-                spread += rule.weight[i] * std::fabs(rule.kernel[i][k] * values[i].value - kronrod);
-            double error = std::fabs(kronrod - gauss);
-            if (spread > 0.0 && error > 0.0)
-                error = spread * std::min(1.0, std::pow(200.0 * error / spread, 1.5));
-            if (!(error <= RULE_TOLERANCE * absolute)) settled = false;
-            sums[k] = kronrod;
+            if (!(error <= RULE_TOLERANCE * absolute[k])) settled = false;
         }
+        sums = kronrod;
         return settled;
     }
 

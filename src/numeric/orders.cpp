@@ -29,6 +29,11 @@ constexpr std::size_t ORDER_COUNT = 2 * ORDERS_PER_KIND;
 // answer is almost always the same interval or the next.
 constexpr std::size_t WALK_LIMIT = 4;
 
+// k! for k = 0 ... 10, all exact in a double: a Taylor coefficient times k! is the k-th
+// derivative, as Taylor::derivative gives it.
+constexpr std::array<double, TAYLOR_ORDER + 1> FACTORIAL = {
+    1.0, 1.0, 2.0, 6.0, 24.0, 120.0, 720.0, 5040.0, 40320.0, 362880.0, 3628800.0};
+
 struct OwnedPoints {
     std::vector<double> x;
     std::vector<double> y;
@@ -88,7 +93,7 @@ OrderSeries compute_order_series(const Curve& f, double xlo, double xhi,
             for (std::size_t i = 0; i < count; ++i) {
                 if (!out[i].ok()) continue;
                 for (std::size_t k = 1; k <= ORDERS_PER_KIND; ++k)
-                    derivatives[(k - 1) * n + start + i] = out[i].series.derivative(k);
+                    derivatives[(k - 1) * n + start + i] = out[i].series.c[k] * FACTORIAL[k];
             }
         }
     }
@@ -136,11 +141,12 @@ std::vector<AnalysisPoint> analyze_derivative_curve(const Curve* f,
         if (point.kind == "slope = 0") add("y = 0", point.x);
     }
 
-    // f' has slope +1 or -1 where f'' crosses that level; both levels share one sampling.
+    // f' has slope +1 or -1 where f'' crosses that level; both levels share one sampling, on
+    // the orders' own grid, since every sample is a Taylor series.
     const DerivativeCurve curvature(*f, 2);
     const double levels[2] = {1.0, -1.0};
     const std::vector<std::vector<LevelCrossing>> crossings =
-        find_level_crossings(curvature, levels, xlo, xhi);
+        find_level_crossings(curvature, levels, xlo, xhi, ORDER_GRID_POINTS);
     for (const LevelCrossing& crossing : crossings[0])
         add("slope = 1", crossing.x);
     for (const LevelCrossing& crossing : crossings[1])
@@ -167,8 +173,9 @@ void DerivativeCurve::eval_many(std::span<const double> xs,
             return;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            out[start + i] = block[i].ok() ? Evaluation{block[i].series.derivative(order_), {}}
-                                           : Evaluation{NaN, block[i].fault};
+            out[start + i] = block[i].ok()
+                                 ? Evaluation{block[i].series.c[order_] * FACTORIAL[order_], {}}
+                                 : Evaluation{NaN, block[i].fault};
         }
     }
 }

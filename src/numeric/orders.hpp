@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -72,6 +72,9 @@ class OrderSeries {
     std::size_t count_ = 0;
 };
 
+/// Points of the grid the orders are sampled on.
+inline constexpr std::size_t ORDER_GRID_POINTS = 1600;
+
 /// All twenty orders of f over the view [xlo, xhi]: the grid of n points (at least 40) runs
 /// over [min(xlo, 0), max(xhi, 0)], and only its points within the view (to 1e-9) are kept.
 /// The derivative of order k at each point comes from f's Taylor series there (f.taylor_many):
@@ -80,7 +83,8 @@ class OrderSeries {
 /// exactly, NaN beyond a point the integral from 0 cannot pass. A grid span under 1e-9 gives
 /// the empty series.
 OrderSeries compute_order_series(const Curve& f, double xlo, double xhi,
-                                 const std::array<double, 10>& constants, std::size_t n = 1600);
+                                 const std::array<double, 10>& constants,
+                                 std::size_t n = ORDER_GRID_POINTS);
 
 /// The constant of integration typed as `text`: an expression evaluated at x = 0, so "2pi" or
 /// "x+1" are accepted. Blank or unreadable text gives 0; a non-finite value is kept as it is.

@@ -36,9 +36,10 @@ std::string_view functions_text() {
            "own constant field (C1-C10, in the \"Constants\" row) setting\n"
            "Fk(0) = Ck -- set C1 for a plain \"+C\" shift on F, or set several\n"
            "to see how each one propagates into a polynomial term on the\n"
-           "higher orders, same as doing it by hand. Higher-order\n"
-           "derivatives can look noisy for jagged functions -- that\n"
-           "reflects the underlying math, not a bug.\n"
+           "higher orders, same as doing it by hand. Derivatives are worked\n"
+           "out exactly from f's formula, integrals outward from x = 0; a\n"
+           "line breaks where its order does not exist (at a jump or kink\n"
+           "of f, or beyond a pole between 0 and x).\n"
            "\n"
            "When f'(x) is shown, three marker types appear on it: yellow\n"
            "dots at y=0 (f's critical points), cyan dots where f''(x)=1,\n"
@@ -55,8 +56,8 @@ std::string_view functions_text() {
 
 std::string_view about_text() {
     return "Quadrix\n"
-           "Two-function calculus grapher, integrated by composite 5-point\n"
-           "Gauss-Legendre quadrature (sister app to Tessary, the pixel-count version).\n"
+           "Two-function calculus grapher, integrated by adaptive Gauss-Kronrod\n"
+           "quadrature with an error bound (sister app to Tessary, the pixel-count version).\n"
            "\n"
            "Built on the same Ombrel engine, extended with dual-function graphing,\n"
            "derivative/integral overlays, per-axis zoom, and pi-spaced trig gridlines.";

@@ -115,10 +115,14 @@ using ExactDerivative = double (*)(std::size_t k, double x);
 // sin(x + k pi/2), without rounding pi/2.
 double sin_shifted(std::size_t k, double x) {
     switch (k % 4) {
-        case 0: return std::sin(x);
-        case 1: return std::cos(x);
-        case 2: return -std::sin(x);
-        default: return -std::cos(x);
+        case 0:
+            return std::sin(x);
+        case 1:
+            return std::cos(x);
+        case 2:
+            return -std::sin(x);
+        default:
+            return -std::cos(x);
     }
 }
 
@@ -300,7 +304,8 @@ TEST(OrderSeries, IntegralsAreExactToTwelveDigitsOfTheirLargestValueWithTheirCon
                 for (std::size_t k = 1; k <= 10; ++k) {
                     const auto exact = [&](double x) { return repeated_integral(row.a, k, x, c); };
                     const double tolerance = 1e-12 * std::max(largest(xs, exact), 1e-300);
-                    const OrderPoints integral = series.points_at(index_of("i" + std::to_string(k)));
+                    const OrderPoints integral =
+                        series.points_at(index_of("i" + std::to_string(k)));
                     for (std::size_t i = 0; i < xs.size(); ++i) {
                         ASSERT_NEAR(integral.y[i], exact(xs[i]), tolerance)
                             << row.f << " i" << k << " at " << xs[i] << " in " << view.xlo
