@@ -310,6 +310,17 @@ void reserve_for(const PlotInput& in, DisplayList& list) {
                      GRID_AND_SPARE);
 }
 
+// The curve of a key as the picture shows it: an integral order is its drawn line, the
+// series' samples joined, which costs a lookup per point where the exact curve costs a cell
+// of quadrature; everything else as curve_value_fn gives it.
+std::shared_ptr<const Curve> drawn_curve(std::optional<std::string_view> key, const Curve& f,
+                                         const Curve* g,
+                                         const std::shared_ptr<const OrderSeries>& series) {
+    if (key && order_index(*key) >= MAX_ORDER)
+        return std::make_shared<InterpolatedCurve>(order_value_fn(series, *key));
+    return curve_value_fn(key, &f, g, series);
+}
+
 }  // namespace
 
 Plot build_plot(const PlotInput& in, DisplayList recycled) {
@@ -379,8 +390,8 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
     // Shaded area: the last A/B pair rules whenever there is one, even when one of its curves
     // is missing now, so a stale f-against-0 shading never stands in for it.
     if (in.last_ab_set) {
-        const auto lower = curve_value_fn(in.last_ab_a_key, &f, g, series);
-        const auto upper = curve_value_fn(in.last_ab_b_key, &f, g, series);
+        const auto lower = drawn_curve(in.last_ab_a_key, f, g, series);
+        const auto upper = drawn_curve(in.last_ab_b_key, f, g, series);
         if (lower && upper) draw.shading(*lower, *upper);
     } else if (in.shade_f_and_g && g != nullptr) {
         draw.shading(f, *g);
@@ -411,7 +422,7 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
     // The picked curves are drawn thin over their own thick line. Sampling f or g again would
     // give the very polylines just drawn, so those are drawn again instead.
     const auto highlight = [&](std::optional<std::string_view> key, Color color) {
-        const auto curve = curve_value_fn(key, &f, g, series);
+        const auto curve = drawn_curve(key, f, g, series);
         if (!curve) return;
         if (curve.get() == &f) {
             draw.curve_again(f_items, color, HIGHLIGHT_WIDTH);

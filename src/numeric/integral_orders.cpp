@@ -29,11 +29,9 @@ constexpr double RULE_TOLERANCE = 2e-14;
 // Halvings of a cell before a piece goes to the area integrator: smooth cells settle at once,
 // an oscillation a little too fast for one rule after two or three halvings.
 constexpr int MAX_DEPTH = 6;
-// Pieces the area integrator may take per series, and what each may spend on each order: it is
-// there for the few cells with an integrable singularity, not for a function too wild for
-// the grid, which would take it thousands of times.
-constexpr std::size_t MAX_HARD_PIECES = 8;
-constexpr std::size_t HARD_PIECE_BUDGET = 20000;
+// What the area integrator may spend on each order of a piece: it is there for the few cells
+// with an integrable singularity, not for a function too wild for the grid.
+constexpr std::size_t HARD_PIECE_BUDGET = 10000;
 // What the area integrator must vouch for before its value is carried on: the curve is drawn
 // and compared, so a value it knows only roughly is left undefined instead.
 constexpr double HARD_PIECE_TOLERANCE = 1e-9;
@@ -129,7 +127,7 @@ using State = std::vector<std::int64_t>;
 
 class Carrier {
   public:
-    explicit Carrier(const Curve& f) : f_(f) {
+    Carrier(const Curve& f, std::size_t& hard_pieces) : f_(f), hard_pieces_(hard_pieces) {
         State at_zero;
         f_.piece_state(0.0, at_zero);
         stateful_ = !at_zero.empty();
@@ -188,21 +186,23 @@ class Carrier {
             f_.eval_many(ts, own);
             values = own.data();
         }
-        bool defined = std::isfinite(h);
-        for (std::size_t i = 0; i < NODES && defined; ++i)
-            defined = values[i].ok() && std::isfinite(values[i].value);
+        // Where f fails or is not finite at a node, the integral from 0 stops being a number
+        // there: a pole, an overflow, a stretch where f is undefined. (A single failing double
+        // is never a node, and an integrable singularity shows as large finite values.)
+        if (!std::isfinite(h)) return false;
+        for (std::size_t i = 0; i < NODES; ++i) {
+            if (!values[i].ok() || !std::isfinite(values[i].value)) return false;
+        }
         const double mid = 0.5 * x0 + 0.5 * x1;
         // A piece a double or two wide (beside a jump) cannot be cut, and whatever its
         // remainder is, it is below the rounding of the point itself.
         const bool atomic = mid == x0 || mid == x1;
-        if (defined) {
-            IntegralOrders sums;
-            if (settle(values, sums) || atomic) {
-                shift(at, h, sums);
-                return true;
-            }
+        IntegralOrders sums;
+        if (settle(values, sums) || atomic) {
+            shift(at, h, sums);
+            return true;
         }
-        if (depth == MAX_DEPTH || atomic) return hard_piece(at, x0, x1);
+        if (depth == MAX_DEPTH) return hard_piece(at, x0, x1);
         return piece(at, x0, mid, nullptr, depth + 1) && piece(at, mid, x1, nullptr, depth + 1);
     }
 
@@ -262,8 +262,8 @@ class Carrier {
     // A piece the rule cannot settle: the area integrator takes each order's remainder, and
     // the integral is carried on only when it exists and the integrator vouches for it.
     bool hard_piece(IntegralOrders& at, double x0, double x1) {
-        if (hard_pieces_ == MAX_HARD_PIECES) return false;
-        ++hard_pieces_;
+        if (hard_pieces_ == 0) return false;
+        --hard_pieces_;
         const double h = x1 - x0;
         if (!std::isfinite(h)) return false;
         IntegralOrders sums;
@@ -282,8 +282,8 @@ class Carrier {
     }
 
     const Curve& f_;
+    std::size_t& hard_pieces_;
     bool stateful_ = false;
-    std::size_t hard_pieces_ = 0;
     std::size_t switches_ = 0;
 };
 
@@ -350,13 +350,15 @@ void integral_orders_on_grid(const Curve& f, std::span<const double> xs,
         for (std::size_t k = 0; k < K; ++k)
             rows[k][i] = constants[k];
     }
-    Carrier carrier(f);
+    std::size_t hard_pieces = MAX_HARD_PIECES;
+    Carrier carrier(f, hard_pieces);
     carry_along(carrier, f, xs, constants, rows, right, 1, n - right);
     if (zeros > 0) carry_along(carrier, f, xs, constants, rows, zeros - 1, -1, zeros);
 }
 
-bool carry_integral_orders(const Curve& f, double x0, double x1, IntegralOrders& at) {
-    Carrier carrier(f);
+bool carry_integral_orders(const Curve& f, double x0, double x1, IntegralOrders& at,
+                           std::size_t& hard_pieces) {
+    Carrier carrier(f, hard_pieces);
     return carrier.cell(at, x0, carrier.state(x0), x1, carrier.state(x1), nullptr);
 }
 

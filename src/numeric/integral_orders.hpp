@@ -31,9 +31,15 @@ void integral_orders_on_grid(const Curve& f, std::span<const double> xs,
                              const IntegralOrders& constants,
                              const std::array<std::span<double>, MAX_ORDER>& rows);
 
-/// Carries the integrals `at` x0 to x1 as integral_orders_on_grid carries them over one cell.
+/// Pieces the area integrator may take for one series: each costs up to ten areas, so a function
+/// too wild for the grid stops the integrals instead of stalling the redraw.
+inline constexpr std::size_t MAX_HARD_PIECES = 4;
+
+/// Carries the integrals `at` x0 to x1 as integral_orders_on_grid carries them over one cell,
+/// counting off `hard_pieces` each piece it hands to the area integrator (none when it is 0).
 /// Gives false, with `at` unspecified, when the integral over the cell does not exist or
 /// cannot be settled.
-bool carry_integral_orders(const Curve& f, double x0, double x1, IntegralOrders& at);
+bool carry_integral_orders(const Curve& f, double x0, double x1, IntegralOrders& at,
+                           std::size_t& hard_pieces);
 
 }  // namespace quadrix

@@ -180,6 +180,77 @@ void DerivativeCurve::eval_many(std::span<const double> xs,
     }
 }
 
+struct IntegralCurve::Reach {
+    std::mutex mutex;
+    // The integrals at the ends of the view's samples and then every `cell` outward: [0] at the
+    // last sample (right) or the first (left). Each list stops where the integral stops.
+    std::vector<IntegralOrders> right;
+    std::vector<IntegralOrders> left;
+    bool right_stopped = false;
+    bool left_stopped = false;
+    // Shared by every point of the curve, as a series shares them among its cells.
+    std::size_t hard_pieces = MAX_HARD_PIECES;
+};
+
+IntegralCurve::IntegralCurve(const Curve& f, std::shared_ptr<const OrderSeries> series,
+                             std::size_t order)
+    : f_(f), series_(std::move(series)), order_(order), reach_(std::make_shared<Reach>()) {}
+
+Evaluation IntegralCurve::eval(double x) const noexcept {
+    // Cells carried beyond the view at most: a few seconds of quadrature once, for the widest.
+    constexpr double MAX_CELLS = 1e5;
+    const std::span<const double> xs = series_ ? series_->xs() : std::span<const double>();
+    if (xs.empty() || !std::isfinite(x) || order_ < 1 || order_ > ORDERS_PER_KIND)
+        return Evaluation{NaN, {}};
+    const auto orders_at = [&](std::size_t j) {
+        IntegralOrders at;
+        for (std::size_t k = 0; k < ORDERS_PER_KIND; ++k)
+            at[k] = series_->points_at(ORDERS_PER_KIND + k).y[j];
+        return at;
+    };
+    IntegralOrders at;
+    double from = 0.0;
+    if (x >= xs.front() && x <= xs.back()) {
+        // From the sample in view nearest x.
+        const auto after = std::lower_bound(xs.begin(), xs.end(), x);
+        std::size_t j = static_cast<std::size_t>(after - xs.begin());
+        if (j == xs.size() || (j > 0 && x - xs[j - 1] <= xs[j] - x)) --j;
+        at = orders_at(j);
+        from = xs[j];
+    } else {
+        // From the checkpoint beyond the view just short of x.
+        const bool right = x > xs.back();
+        const double end = right ? xs.back() : xs.front();
+        const double cell =
+            xs.size() > 1 ? (xs.back() - xs.front()) / static_cast<double>(xs.size() - 1) : 1.0;
+        const double cells = std::floor(std::fabs(x - end) / cell);
+        if (!(cells <= MAX_CELLS)) return Evaluation{NaN, {}};
+        const auto c = static_cast<std::size_t>(cells);
+        const double direction = right ? cell : -cell;
+        const auto place = [&](std::size_t i) { return end + static_cast<double>(i) * direction; };
+        const std::lock_guard<std::mutex> lock(reach_->mutex);
+        std::vector<IntegralOrders>& points = right ? reach_->right : reach_->left;
+        bool& stopped = right ? reach_->right_stopped : reach_->left_stopped;
+        if (points.empty()) points.push_back(orders_at(right ? xs.size() - 1 : 0));
+        while (points.size() <= c && !stopped) {
+            IntegralOrders next = points.back();
+            if (carry_integral_orders(f_, place(points.size() - 1), place(points.size()), next,
+                                      reach_->hard_pieces)) {
+                points.push_back(next);
+            } else {
+                stopped = true;
+            }
+        }
+        if (points.size() <= c) return Evaluation{NaN, {}};
+        at = points[c];
+        from = place(c);
+    }
+    if (x == from) return Evaluation{at[order_ - 1], {}};
+    const std::lock_guard<std::mutex> lock(reach_->mutex);
+    if (!carry_integral_orders(f_, from, x, at, reach_->hard_pieces)) return Evaluation{NaN, {}};
+    return Evaluation{at[order_ - 1], {}};
+}
+
 InterpolatedCurve::InterpolatedCurve(std::shared_ptr<const void> owner, OrderPoints points)
     : owner_(std::move(owner)), points_(points) {}
 
@@ -290,6 +361,11 @@ std::shared_ptr<const Curve> curve_value_fn(std::optional<std::string_view> key,
     if (index < static_cast<int>(ORDERS_PER_KIND) && f != nullptr && f->taylor_many({}, {})) {
         // The derivative refers to f, which is lent as above.
         return std::make_shared<DerivativeCurve>(*f, static_cast<std::size_t>(index) + 1);
+    }
+    if (index >= static_cast<int>(ORDERS_PER_KIND) && f != nullptr && last_series &&
+        !last_series->empty()) {
+        return std::make_shared<IntegralCurve>(
+            *f, last_series, static_cast<std::size_t>(index) - ORDERS_PER_KIND + 1);
     }
     return std::make_shared<InterpolatedCurve>(order_value_fn(last_series, *key));
 }

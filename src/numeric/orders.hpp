@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,6 +114,31 @@ class DerivativeCurve final : public Curve {
     std::size_t order_;
 };
 
+/// The integral of order k (1 ... 10) of a curve, anchored where an order series of it was
+/// anchored: at the series' grid points in view it is the series' value, and anywhere else the
+/// integrals at the nearest of them carried on to x as the series carries them from cell to
+/// cell, so it is exact between the samples and beyond the view too. NaN where the series has
+/// no value to start from, or further than a hundred thousand cells from the view. It refers to the
+/// curve, which it must not outlive, and shares the series.
+class IntegralCurve final : public Curve {
+  public:
+    IntegralCurve(const Curve& f, std::shared_ptr<const OrderSeries> series, std::size_t order);
+
+    Evaluation eval(double x) const noexcept override;
+    void piece_state(double x, std::vector<std::int64_t>& state) const override {
+        f_.piece_state(x, state);
+    }
+
+  private:
+    struct Reach;
+    const Curve& f_;
+    std::shared_ptr<const OrderSeries> series_;
+    std::size_t order_;
+    // The integrals carried beyond the view so far, cell by cell, shared by copies: an
+    // integrator asks for thousands of points out there, each one cell from the last.
+    std::shared_ptr<Reach> reach_;
+};
+
 /// The markers on the f' curve over [xlo, xhi]: first a "y = 0" point at every "slope = 0"
 /// point of f_points (f's own special points), in list order; then "slope = 1" and after them
 /// "slope = -1" points where f'' crosses 1 and -1, each group by ascending x. Every marker's y
@@ -166,9 +192,10 @@ InterpolatedCurve order_value_fn(const std::shared_ptr<const OrderSeries>& serie
 
 /// A function of x for any curve key: "f" and "g" give the curve itself (none when it is not
 /// compiled; the result does not own it, so it must not outlive f or g); a derivative order's
-/// key gives that DerivativeCurve of f when f has Taylor series (with the same lifetime rule);
-/// any other order key gives order_value_fn of the last stored series, never none. Any other
-/// key, or none, gives none.
+/// key gives that DerivativeCurve of f when f has Taylor series, and an integral order's key
+/// its IntegralCurve on the last stored series (both with the same lifetime rule). Without
+/// them an order key gives order_value_fn of the last stored series, never none. Any other key,
+/// or none, gives none.
 std::shared_ptr<const Curve> curve_value_fn(std::optional<std::string_view> key, const Curve* f,
                                             const Curve* g,
                                             const std::shared_ptr<const OrderSeries>& last_series);
