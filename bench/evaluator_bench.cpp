@@ -3,8 +3,9 @@
 // Evaluates the same expressions over 100 000 points with our CurveFunction (in bulk, and one
 // point at a time as bisections do), with its two well-known peers muparser and fparser, and
 // with the C++ a programmer would write for the same function, and prints ns per evaluation
-// and the ratios between them. With --rows it also prints tab-separated ROW lines, which
-// scripts/bench gathers into one table with the other benchmarks.
+// and the ratios between them. It also times Taylor series (value and ten derivatives) over a
+// plot's 1600 grid points, in bulk and point by point. With --rows it also prints tab-separated ROW
+// lines, which scripts/bench gathers into one table with the other benchmarks.
 //
 // The hand-written code is the natural code, not a transcription of our semantics: x*x*x for a
 // cube, Horner's scheme for a polynomial. Its values therefore differ from ours by a few ulp
@@ -26,6 +27,7 @@
 
 #include "bench_support.hpp"
 #include "expr/compiler.hpp"
+#include "expr/taylor.hpp"
 
 namespace {
 
@@ -111,6 +113,29 @@ const std::vector<double>& grid() {
     return xs;
 }
 
+// Taylor series are asked for at a plot's grid points, on every redraw.
+constexpr std::size_t TAYLOR_POINTS = 1600;
+
+struct TaylorCase {
+    const char* name;
+    const char* expression;
+};
+
+const TaylorCase TAYLOR_CASES[] = {
+    {"x*sin(x)", "x*sin(x)"},
+    {"longer expression", "ln(1+x^2)*e^(-x/4)+sqrt(x^2+1)*cos(3x)-1/(1+x^2)+tanh(x)"},
+};
+
+const std::vector<double>& taylor_grid() {
+    static const std::vector<double> xs = [] {
+        std::vector<double> v(TAYLOR_POINTS);
+        for (std::size_t i = 0; i < TAYLOR_POINTS; ++i)
+            v[i] = -4.0 + 8.0 * static_cast<double>(i) / TAYLOR_POINTS;
+        return v;
+    }();
+    return xs;
+}
+
 // fparser's optimizer rewrites the expression; both are set up the same way for every case.
 struct Fparser {
     FunctionParser parser;
@@ -154,6 +179,27 @@ void bm_ours_single(benchmark::State& state, const Case& c) {
             out[i] = fn.eval(grid()[i]).value;
         benchmark::DoNotOptimize(out.data());
     }
+}
+
+void bm_taylor_many(benchmark::State& state, const TaylorCase& c) {
+    const quadrix::CurveFunction fn = quadrix::compile_fn(c.expression);
+    std::vector<quadrix::TaylorEvaluation> out(TAYLOR_POINTS);
+    for (auto _ : state) {
+        quadrix::taylor_eval_many(fn, taylor_grid(), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["points"] = TAYLOR_POINTS;
+}
+
+void bm_taylor_single(benchmark::State& state, const TaylorCase& c) {
+    const quadrix::CurveFunction fn = quadrix::compile_fn(c.expression);
+    std::vector<quadrix::TaylorEvaluation> out(TAYLOR_POINTS);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < TAYLOR_POINTS; ++i)
+            out[i] = quadrix::taylor_eval(fn, taylor_grid()[i]);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["points"] = TAYLOR_POINTS;
 }
 
 template <class Peer>
@@ -233,8 +279,12 @@ class Collector : public benchmark::ConsoleReporter {
         // the neighbours, not the code.
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            // A run that works on another number of points says so in its "points" counter.
+            const auto points = run.counters.find("points");
+            const double count =
+                points != run.counters.end() ? points->second.value : static_cast<double>(POINTS);
             const double per_eval =
-                run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9 / POINTS;
+                run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9 / count;
             const auto [it, first] = ns.try_emplace(run.run_name.function_name, per_eval);
             if (!first) it->second = std::min(it->second, per_eval);
         }
@@ -264,6 +314,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("muparser/" + n).c_str(), bm_peer<Muparser>, c.muparser);
         benchmark::RegisterBenchmark(("fparser/" + n).c_str(), bm_peer<Fparser>, c.fparser);
         benchmark::RegisterBenchmark(("native/" + n).c_str(), bm_native, c);
+    }
+    for (const TaylorCase& c : TAYLOR_CASES) {
+        const std::string n = c.name;
+        benchmark::RegisterBenchmark(("taylor_many/" + n).c_str(), bm_taylor_many, c);
+        benchmark::RegisterBenchmark(("taylor_single/" + n).c_str(), bm_taylor_single, c);
     }
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -304,6 +359,21 @@ int main(int argc, char** argv) {
             "every expression: %s\n",
             std::exp(log_sum / count), all_faster ? "yes" : "no");
     }
+    std::printf("\n%-26s %9s %9s %9s\n", "Taylor series (ns/point)", "bulk", "single",
+                "single/bulk");
+    struct TaylorTimed {
+        const TaylorCase* c;
+        double many, single;
+    };
+    std::vector<TaylorTimed> taylor_timed;
+    for (const TaylorCase& c : TAYLOR_CASES) {
+        const auto many = collector.ns.find(std::string("taylor_many/") + c.name);
+        const auto single = collector.ns.find(std::string("taylor_single/") + c.name);
+        if (many == collector.ns.end() || single == collector.ns.end()) continue;
+        std::printf("%-26s %9.2f %9.2f %10.2fx\n", c.name, many->second, single->second,
+                    single->second / many->second);
+        taylor_timed.push_back({&c, many->second, single->second});
+    }
     if (rows) {
         for (const Timed& t : timed) {
             // Code-quoted when the name is the expression itself, so that a Markdown table
@@ -322,6 +392,15 @@ int main(int argc, char** argv) {
             const double mean = std::exp(log_sum / count);
             std::printf("ROW\tevaluator geometric mean vs native\t\t\t%.2f\t≤ 2\t%s\n", mean,
                         mean <= 2 ? "pass" : "fail");
+        }
+        for (const TaylorTimed& t : taylor_timed) {
+            const std::string name = std::string(t.c->name) == t.c->expression
+                                         ? "`" + std::string(t.c->name) + "`"
+                                         : std::string(t.c->name);
+            std::printf(
+                "ROW\tTaylor series of %s, %zu points in bulk\t%.2f ns/point\t"
+                "point by point %.2f ns/point\t%.2f\t\tinfo\n",
+                name.c_str(), TAYLOR_POINTS, t.many, t.single, t.many / t.single);
         }
     }
     benchmark::Shutdown();

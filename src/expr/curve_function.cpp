@@ -558,7 +558,6 @@ struct PieceSwitches {
 
 namespace {
 
-
 // The start of the code that leaves the value on top of the stack just before `end`.
 std::size_t argument_begin(const std::vector<Instr>& code, std::size_t end) {
     int need = 0;
@@ -648,8 +647,7 @@ std::int64_t whole_state(double v) {
 CurveFunction::CurveFunction(std::shared_ptr<const Program> program, std::string text)
     : program_(std::move(program)), switches_(find_switches(*program_)), text_(std::move(text)) {}
 
-bool CurveFunction::taylor_many(std::span<const double> xs,
-                                std::span<TaylorEvaluation> out) const {
+bool CurveFunction::taylor_many(std::span<const double> xs, std::span<TaylorEvaluation> out) const {
     taylor_eval_many(*this, xs, out);
     return true;
 }
@@ -788,14 +786,6 @@ __attribute__((target("avx2"))) void evaluate_blocks_avx2(const Program& prog, c
 void evaluate_blocks_plain(const Program& prog, const double* xs, std::size_t count, double* stack,
                            double* table, Fault* table_faults, Evaluation* out) {
     evaluate_blocks(prog, xs, count, stack, table, table_faults, out);
-}
-
-bool has_avx2() {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
 }
 
 }  // namespace

@@ -35,12 +35,20 @@ struct TaylorEvaluation {
 
 /// Evaluates f's compiled program at x in truncated Taylor arithmetic: every instruction works on
 /// series of order TAYLOR_ORDER instead of numbers (Griewank and Walther, Evaluating
-/// Derivatives, ch. 13), so each derivative comes to working precision, with no step size.
+/// Derivatives, ch. 13), so each derivative comes to working precision, with no step size. A
+/// derivative that is NaN is always the same NaN.
 TaylorEvaluation taylor_eval(const CurveFunction& f, double x);
 
 /// taylor_eval at every xs[i] into out[i] (out at least as long as xs): the same bits as point by
 /// point, for many points at once.
 void taylor_eval_many(const CurveFunction& f, std::span<const double> xs,
                       std::span<TaylorEvaluation> out);
+
+namespace detail {
+/// taylor_eval_many as it runs on a CPU without AVX2 (which it picks on such a CPU by itself):
+/// the same results, for tests on any CPU.
+void taylor_eval_many_without_avx2(const CurveFunction& f, std::span<const double> xs,
+                                   std::span<TaylorEvaluation> out);
+}  // namespace detail
 
 }  // namespace quadrix

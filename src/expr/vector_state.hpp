@@ -27,4 +27,18 @@ inline void clear_upper_vector_state() noexcept {
 #endif
 }
 
+/// Whether the CPU runs AVX2 code, for the evaluators' loops built for it alongside the
+/// baseline ones. Asks the CPU once.
+inline bool has_avx2() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+#else
+    return false;
+#endif
+}
+
 }  // namespace quadrix

@@ -6,8 +6,12 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "expr/compiler.hpp"
 #include "expr/curve_function.hpp"
@@ -40,8 +44,8 @@ TEST(Taylor, DerivativesMatchClosedForms) {
          }},
         {"x^5-3x^2",
          [](double x, int k) {
-             const double p5[] = {std::pow(x, 5), 5 * std::pow(x, 4), 20 * std::pow(x, 3),
-                                  60 * x * x,     120 * x,            120};
+             const double p5[] = {
+                 std::pow(x, 5), 5 * std::pow(x, 4), 20 * std::pow(x, 3), 60 * x * x, 120 * x, 120};
              const double p2[] = {x * x, 2 * x, 2};
              return (k <= 5 ? p5[k] : 0.0) - 3 * (k <= 2 ? p2[k] : 0.0);
          }},
@@ -84,13 +88,13 @@ TEST(Taylor, InversesComposeToTheIdentity) {
         double x;
     };
     const Row rows[] = {
-        {"tan(atan(x))", 0.8},       {"sinh(asinh(x))", -1.7},  {"cosh(acosh(x))", 2.2},
-        {"tanh(atanh(x))", 0.4},     {"sin(asin(x))", -0.6},    {"cos(acos(x))", 0.3},
-        {"exp(ln(x))", 2.5},         {"sqrt(x)^2", 3.0},        {"cbrt(x)^3", -2.0},
-        {"(x^2.5)^0.4", 1.9},        {"x^(1/3)*x^(2/3)", -1.5}, {"10^log10(x)", 0.25},
-        {"2^log2(x)", 7.0},          {"1/sec(x)/cos(x)*x", 0.5}, {"cot(x)*tan(x)*x", 1.1},
-        {"csc(x)*sin(x)*x", -0.9},   {"sech(x)*cosh(x)*x", 0.6}, {"coth(x)*tanh(x)*x", 1.3},
-        {"csch(x)*sinh(x)*x", -0.4}, {"sin(acsc(1/x))", 0.35},  {"cos(asec(1/x))", 0.35},
+        {"tan(atan(x))", 0.8},       {"sinh(asinh(x))", -1.7},    {"cosh(acosh(x))", 2.2},
+        {"tanh(atanh(x))", 0.4},     {"sin(asin(x))", -0.6},      {"cos(acos(x))", 0.3},
+        {"exp(ln(x))", 2.5},         {"sqrt(x)^2", 3.0},          {"cbrt(x)^3", -2.0},
+        {"(x^2.5)^0.4", 1.9},        {"x^(1/3)*x^(2/3)", -1.5},   {"10^log10(x)", 0.25},
+        {"2^log2(x)", 7.0},          {"1/sec(x)/cos(x)*x", 0.5},  {"cot(x)*tan(x)*x", 1.1},
+        {"csc(x)*sin(x)*x", -0.9},   {"sech(x)*cosh(x)*x", 0.6},  {"coth(x)*tanh(x)*x", 1.3},
+        {"csch(x)*sinh(x)*x", -0.4}, {"sin(acsc(1/x))", 0.35},    {"cos(asec(1/x))", 0.35},
         {"tan(acot(1/x))", 0.6},     {"sinc(x)*x/sin(x)*x", 0.8}, {"3^log(x, 3)", 2.0},
     };
     for (const Row& row : rows) {
@@ -123,14 +127,14 @@ TEST(Taylor, GapsAtJumpsKinksAndFailures) {
         double first;  // the first derivative, when ok
     };
     const Row rows[] = {
-        {"floor(x)", 1.5, true, 0.0},    {"floor(x)", 2.0, false, 0},
-        {"abs(x)", -2.0, true, -1.0},    {"abs(x)", 0.0, false, 0},
-        {"sign(x)*x", 3.0, true, 1.0},   {"sign(x)", 0.0, false, 0},
-        {"(x>1)*x^2", 2.0, true, 4.0},   {"(x>1)*x^2", 1.0, false, 0},
-        {"x%1", 2.25, true, 1.0},        {"x%1", 2.0, false, 0},
-        {"x//2", 3.0, true, 0.0},        {"sqrt(x)", 0.0, false, 0},
-        {"ln(x)", -1.0, false, 0},       {"1/x", 0.0, false, 0},
-        {"0<x<2", 1.0, true, 0.0},       {"asin(x)", 1.0, false, 0},
+        {"floor(x)", 1.5, true, 0.0},      {"floor(x)", 2.0, false, 0},
+        {"abs(x)", -2.0, true, -1.0},      {"abs(x)", 0.0, false, 0},
+        {"sign(x)*x", 3.0, true, 1.0},     {"sign(x)", 0.0, false, 0},
+        {"(x>1)*x^2", 2.0, true, 4.0},     {"(x>1)*x^2", 1.0, false, 0},
+        {"x%1", 2.25, true, 1.0},          {"x%1", 2.0, false, 0},
+        {"x//2", 3.0, true, 0.0},          {"sqrt(x)", 0.0, false, 0},
+        {"ln(x)", -1.0, false, 0},         {"1/x", 0.0, false, 0},
+        {"0<x<2", 1.0, true, 0.0},         {"asin(x)", 1.0, false, 0},
         {"x^(1/3)", -8.0, true, 1.0 / 12}, {"ceil(x)", -0.5, true, 0.0},
     };
     for (const Row& row : rows) {
@@ -146,6 +150,143 @@ TEST(Taylor, GapsAtJumpsKinksAndFailures) {
             EXPECT_EQ(t.fault, e.fault) << row.f;
         }
     }
+}
+
+// Many points at once give, point for point, the bits of one point at a time: every coefficient
+// and every fault, for each kind of instruction, at points where f fails (f's own fault), jumps
+// or bends (not smooth), and wherever the lanes of one block take different roads.
+TEST(Taylor, ManyPointsMatchOnePointToTheBit) {
+    const char* const expressions[] = {
+        // Each function, on its own.
+        "sin(x)",
+        "cos(x)",
+        "tan(x)",
+        "sec(x)",
+        "csc(x)",
+        "cot(x)",
+        "sinh(x)",
+        "cosh(x)",
+        "tanh(x)",
+        "sech(x)",
+        "csch(x)",
+        "coth(x)",
+        "asin(x)",
+        "acos(x)",
+        "atan(x)",
+        "acot(x)",
+        "asinh(x)",
+        "acosh(x)",
+        "atanh(x)",
+        "acsc(x)",
+        "asec(x)",
+        "sinc(x)",
+        "sqrt(x)",
+        "cbrt(x)",
+        "exp(x)",
+        "ln(x)",
+        "log(x)",
+        "log10(x)",
+        "log2(x)",
+        "abs(x)",
+        "sign(x)",
+        "floor(x)",
+        "ceil(x)+x",
+        // Each instruction: the variable's and the constants' forms, powers, comparisons.
+        "x*sin(x)",
+        "sin(x)+cos(x)",
+        "(x+1)-(x-2)",
+        "(x+1)*(x-1)",
+        "(x+1)/(x-1)",
+        "x+2x",
+        "-x",
+        "-floor(x)",
+        "x-1",
+        "1-x",
+        "2-sin(x)",
+        "sin(x)*2+1",
+        "3*sin(x)-1",
+        "x/2",
+        "x/0",
+        "2/x",
+        "x^2-x",
+        "x^2/x",
+        "x/(x^2+1)",
+        "x//2",
+        "x%0.75",
+        "3//x",
+        "3%x",
+        "x//(x-1)",
+        "(x^2+1)%(x+3)",
+        "x>1",
+        "(x<x^2)+x",
+        "0<x<2",
+        "log(x, 3)",
+        "log(3, x)",
+        "e^x",
+        "x^x",
+        "x^2.5",
+        "x^(1/3)",
+        "(x+1)^2",
+        "x^5-3x^2+2x",
+        "2x^3",
+        "x^4+0.5x^3",
+        "x+sin",
+        "sqrt(-1)*x",
+        // Groups whose points take different roads: sinc at 0, a power whose exponent is
+        // constant at some points only.
+        "sinc(x*floor(x))",
+        "x^floor(x)",
+        "x^(sin(x)*floor(x))",
+        "ln(1+x^2)*e^(-x/4)+sqrt(x^2+1)*cos(3x)-1/(1+x^2)+tanh(x)",
+    };
+    // Eighths and sixteenths hit the jumps and the kinks; the ends of the double range, the
+    // infinities and NaN make garbage in the lanes beside them. Not a multiple of a block.
+    std::vector<double> xs;
+    for (int i = -64; i <= 64; ++i)
+        xs.push_back(i / 16.0);
+    const double INF = std::numeric_limits<double>::infinity();
+    for (double x : {-0.0, 1e-300, -1e-300, 1e300, -1e300, INF, -INF, 700.0, -745.0, PI / 2, PI,
+                     std::numeric_limits<double>::quiet_NaN()})
+        xs.push_back(x);
+
+    using Many =
+        void (*)(const CurveFunction&, std::span<const double>, std::span<TaylorEvaluation>);
+    const Many paths[] = {taylor_eval_many, detail::taylor_eval_many_without_avx2};
+    for (const char* text : expressions) {
+        const CurveFunction f = compile_fn(text);
+        std::vector<TaylorEvaluation> one;
+        for (double x : xs)
+            one.push_back(taylor_eval(f, x));
+        for (const Many many : paths) {
+            // All of them, and a stretch that starts off the blocks' edges.
+            for (const auto& [start, count] : {std::pair<std::size_t, std::size_t>{0, xs.size()},
+                                               std::pair<std::size_t, std::size_t>{3, 50}}) {
+                std::vector<TaylorEvaluation> out(count);
+                many(f, std::span(xs).subspan(start, count), out);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const TaylorEvaluation& expected = one[start + i];
+                    const bool same = std::memcmp(out[i].series.c.data(), expected.series.c.data(),
+                                                  sizeof expected.series.c) == 0 &&
+                                      out[i].fault == expected.fault;
+                    if (!same) {
+                        ADD_FAILURE() << text << " at " << xs[start + i] << ": fault "
+                                      << static_cast<int>(out[i].fault.code) << ", one point "
+                                      << static_cast<int>(expected.fault.code);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Taylor, ManyPointsOfNoneWriteNothing) {
+    const CurveFunction f = compile_fn("x*sin(x)");
+    const TaylorEvaluation untouched{Taylor{}, fault_of(FaultCode::Range)};
+    std::vector<TaylorEvaluation> out(1, untouched);
+    taylor_eval_many(f, {}, out);
+    detail::taylor_eval_many_without_avx2(f, {}, out);
+    EXPECT_EQ(out[0].fault, untouched.fault);
 }
 
 }  // namespace
