@@ -11,6 +11,7 @@
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 
+#include "expr/vector_state.hpp"
 #include "numeric/quadrature.hpp"
 
 namespace quadrix {
@@ -21,10 +22,11 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t K = MAX_ORDER;
 constexpr std::size_t NODES = 21;
 constexpr std::size_t CENTRE = NODES / 2;
+constexpr std::size_t LANES = 12;  // K rounded up to whole vectors
 
-// The rule's own estimate of its error must stay below this share of the integral of |kernel f|
-// over the piece: a few units in the last place, so that hundreds of cells add up to well
-// under 1e-12 of the largest value.
+// The rule's estimate of its error on a piece must stay below this share of the integral of
+// |kernel f| over it: a few units in the last place, so that hundreds of cells add
+// up to well under 1e-12 of the largest value.
 constexpr double RULE_TOLERANCE = 2e-14;
 // Halvings of a cell before a piece goes to the area integrator: smooth cells settle at once,
 // an oscillation a little too fast for one rule after two or three halvings.
@@ -45,9 +47,10 @@ constexpr std::size_t MAX_SWITCHES = 4096;
 struct CellRule {
     std::array<double, NODES> s{};
     std::array<double, NODES> weight{};  ///< Kronrod's
-    std::array<std::array<double, K>, NODES> kernel{};
-    std::array<std::array<double, K>, NODES> kronrod{};
-    std::array<std::array<double, K>, NODES> gauss{};
+    // Padded to whole vectors of four with zero weights, which the sums ignore.
+    std::array<std::array<double, LANES>, NODES> kernel{};
+    std::array<std::array<double, LANES>, NODES> kronrod{};
+    std::array<std::array<double, LANES>, NODES> gauss{};
 };
 
 const CellRule& cell_rule() {
@@ -85,6 +88,64 @@ const CellRule& cell_rule() {
         return r;
     }();
     return rule;
+}
+
+// The rule's sums for every order, on [0, 1]; false when for any of them the error estimate is
+// above RULE_TOLERANCE of the sum of |kernel f|. The estimate is QUADPACK's, from the gap
+// between Gauss's and Kronrod's sums scaled by the spread of the values: the raw gap would
+// mostly measure the rounding of the nodes' x near a zero of f.
+// Node by node, all orders at once: the loops over the orders are the ones that vectorise, and
+// each order's sums are added in node order whatever the vector width, to the same bits.
+[[gnu::always_inline]] inline bool settle_body(const CellRule& rule, const Evaluation* values,
+                                               IntegralOrders& sums) {
+    std::array<double, LANES> kronrod{};
+    std::array<double, LANES> gauss{};
+    std::array<double, LANES> absolute{};
+    for (std::size_t i = 0; i < NODES; ++i) {
+        const double v = values[i].value;
+        const double magnitude = std::fabs(v);
+        for (std::size_t k = 0; k < LANES; ++k) {
+            kronrod[k] += rule.kronrod[i][k] * v;
+            gauss[k] += rule.gauss[i][k] * v;
+            absolute[k] += rule.kronrod[i][k] * magnitude;
+        }
+    }
+    std::array<double, LANES> spread{};
+    for (std::size_t i = 0; i < NODES; ++i) {
+        const double v = values[i].value;
+        for (std::size_t k = 0; k < LANES; ++k)
+            spread[k] += rule.weight[i] * std::fabs(rule.kernel[i][k] * v - kronrod[k]);
+    }
+    bool settled = true;
+    for (std::size_t k = 0; k < K; ++k) {
+        double error = std::fabs(kronrod[k] - gauss[k]);
+        if (spread[k] > 0.0 && error > 0.0) {
+            const double r = 200.0 * error / spread[k];
+            error = spread[k] * std::min(1.0, r * std::sqrt(r));
+        }
+        settled &= error <= RULE_TOLERANCE * absolute[k];
+    }
+    std::copy_n(kronrod.begin(), K, sums.begin());
+    return settled;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool settle_avx2(const CellRule& rule, const Evaluation* values,
+                                         IntegralOrders& sums) {
+    return settle_body(rule, values, sums);
+}
+#endif
+
+bool settle_baseline(const CellRule& rule, const Evaluation* values, IntegralOrders& sums) {
+    return settle_body(rule, values, sums);
+}
+
+bool settle(const Evaluation* values, IntegralOrders& sums) {
+    const CellRule& rule = cell_rule();
+#if defined(__x86_64__)
+    if (has_avx2()) return settle_avx2(rule, values, sums);
+#endif
+    return settle_baseline(rule, values, sums);
 }
 
 // f(t) (x1 - t)^(k-1) / (k-1)!: the integrand of order k's remainder over a cell ending at x1.
@@ -204,42 +265,6 @@ class Carrier {
         }
         if (depth == MAX_DEPTH) return hard_piece(at, x0, x1);
         return piece(at, x0, mid, nullptr, depth + 1) && piece(at, mid, x1, nullptr, depth + 1);
-    }
-
-    // The rule's sums for every order, on [0, 1]; false when its error estimate (QUADPACK's,
-    // from the gap between Kronrod's and Gauss's sums) is too large for any of them.
-    static bool settle(const Evaluation* values, IntegralOrders& sums) {
-        const CellRule& rule = cell_rule();
-        // Node by node, all orders at once: the loops over the orders are the ones that vectorise.
-        std::array<double, K> kronrod{};
-        std::array<double, K> gauss{};
-        std::array<double, K> absolute{};
-        for (std::size_t i = 0; i < NODES; ++i) {
-            const double v = values[i].value;
-            const double magnitude = std::fabs(v);
-            for (std::size_t k = 0; k < K; ++k) {
-                kronrod[k] += rule.kronrod[i][k] * v;
-                gauss[k] += rule.gauss[i][k] * v;
-                absolute[k] += rule.kronrod[i][k] * magnitude;
-            }
-        }
-        std::array<double, K> spread{};
-        for (std::size_t i = 0; i < NODES; ++i) {
-            const double v = values[i].value;
-            for (std::size_t k = 0; k < K; ++k)
-                spread[k] += rule.weight[i] * std::fabs(rule.kernel[i][k] * v - kronrod[k]);
-        }
-        bool settled = true;
-        for (std::size_t k = 0; k < K; ++k) {
-            double error = std::fabs(kronrod[k] - gauss[k]);
-            if (spread[k] > 0.0 && error > 0.0) {
-                const double r = 200.0 * error / spread[k];
-                error = spread[k] * std::min(1.0, r * std::sqrt(r));
-            }
-            if (!(error <= RULE_TOLERANCE * absolute[k])) settled = false;
-        }
-        sums = kronrod;
-        return settled;
     }
 
     // Fk(x + h) = sum over j < k of F(k-j)(x) h^j / j!  +  h^k / (k-1)! * sums[k - 1], the
