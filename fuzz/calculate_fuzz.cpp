@@ -277,7 +277,12 @@ class Session {
     void check_orders(const std::shared_ptr<const OrderSeries>& series) const {
         const std::vector<double> xs = probe_points();
         for (std::size_t i = 0; i < ORDER_KEYS.size(); ++i) {
-            if (orders_[i]) check_bulk_agrees(order_value_fn(series, ORDER_KEYS[i]), xs);
+            if (!orders_[i]) continue;
+            check_bulk_agrees(order_value_fn(series, ORDER_KEYS[i]), xs);
+            // The exact derivative the picker integrates: Taylor series in bulk and one by one.
+            if (i >= static_cast<std::size_t>(MAX_ORDER)) continue;
+            if (const std::shared_ptr<const Curve> exact = curve_of(ORDER_KEYS[i]))
+                check_bulk_agrees(*exact, xs);
         }
     }
 

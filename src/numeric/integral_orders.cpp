@@ -188,7 +188,7 @@ using State = std::vector<std::int64_t>;
 
 class Carrier {
   public:
-    Carrier(const Curve& f, std::size_t& hard_pieces) : f_(f), hard_pieces_(hard_pieces) {
+    Carrier(const Curve& f, CarryAllowance& allowance) : f_(f), allowance_(allowance) {
         State at_zero;
         f_.piece_state(0.0, at_zero);
         stateful_ = !at_zero.empty();
@@ -237,6 +237,8 @@ class Carrier {
 
   private:
     bool piece(IntegralOrders& at, double x0, double x1, const Evaluation* values, int depth) {
+        if (allowance_.pieces == 0) return false;
+        --allowance_.pieces;
         const CellRule& rule = cell_rule();
         const double h = x1 - x0;
         std::array<Evaluation, NODES> own;
@@ -287,8 +289,8 @@ class Carrier {
     // A piece the rule cannot settle: the area integrator takes each order's remainder, and
     // the integral is carried on only when it exists and the integrator vouches for it.
     bool hard_piece(IntegralOrders& at, double x0, double x1) {
-        if (hard_pieces_ == 0) return false;
-        --hard_pieces_;
+        if (allowance_.hard_pieces == 0) return false;
+        --allowance_.hard_pieces;
         const double h = x1 - x0;
         if (!std::isfinite(h)) return false;
         IntegralOrders sums;
@@ -307,7 +309,7 @@ class Carrier {
     }
 
     const Curve& f_;
-    std::size_t& hard_pieces_;
+    CarryAllowance& allowance_;
     bool stateful_ = false;
     std::size_t switches_ = 0;
 };
@@ -375,15 +377,15 @@ void integral_orders_on_grid(const Curve& f, std::span<const double> xs,
         for (std::size_t k = 0; k < K; ++k)
             rows[k][i] = constants[k];
     }
-    std::size_t hard_pieces = MAX_HARD_PIECES;
-    Carrier carrier(f, hard_pieces);
+    CarryAllowance allowance;
+    Carrier carrier(f, allowance);
     carry_along(carrier, f, xs, constants, rows, right, 1, n - right);
     if (zeros > 0) carry_along(carrier, f, xs, constants, rows, zeros - 1, -1, zeros);
 }
 
 bool carry_integral_orders(const Curve& f, double x0, double x1, IntegralOrders& at,
-                           std::size_t& hard_pieces) {
-    Carrier carrier(f, hard_pieces);
+                           CarryAllowance& allowance) {
+    Carrier carrier(f, allowance);
     return carrier.cell(at, x0, carrier.state(x0), x1, carrier.state(x1), nullptr);
 }
 

@@ -31,15 +31,20 @@ void integral_orders_on_grid(const Curve& f, std::span<const double> xs,
                              const IntegralOrders& constants,
                              const std::array<std::span<double>, MAX_ORDER>& rows);
 
-/// Pieces the area integrator may take for one series: each costs up to ten areas, so a function
-/// too wild for the grid stops the integrals instead of stalling the redraw.
-inline constexpr std::size_t MAX_HARD_PIECES = 4;
+/// What carrying the integrals may spend, shared by a series' cells or an exact curve's points,
+/// so that a function too wild for the grid stops the integrals instead of stalling the redraw.
+struct CarryAllowance {
+    /// Pieces the rule may take (each 21 evaluations of f): enough for every cell of a series
+    /// halved a few times over.
+    std::size_t pieces = 100000;
+    /// Pieces the area integrator may take, each up to ten areas.
+    std::size_t hard_pieces = 4;
+};
 
 /// Carries the integrals `at` x0 to x1 as integral_orders_on_grid carries them over one cell,
-/// counting off `hard_pieces` each piece it hands to the area integrator (none when it is 0).
-/// Gives false, with `at` unspecified, when the integral over the cell does not exist or
-/// cannot be settled.
+/// spending from `allowance`. Gives false, with `at` unspecified, when the integral over the
+/// cell does not exist, cannot be settled, or the allowance runs out.
 bool carry_integral_orders(const Curve& f, double x0, double x1, IntegralOrders& at,
-                           std::size_t& hard_pieces);
+                           CarryAllowance& allowance);
 
 }  // namespace quadrix

@@ -188,8 +188,9 @@ struct IntegralCurve::Reach {
     std::vector<IntegralOrders> left;
     bool right_stopped = false;
     bool left_stopped = false;
-    // Shared by every point of the curve, as a series shares them among its cells.
-    std::size_t hard_pieces = MAX_HARD_PIECES;
+    // Shared by every point of the curve, as a series shares it among its cells; an area may
+    // ask for its integrand at 200 000 points, each a piece or more.
+    CarryAllowance allowance{1000000, 4};
 };
 
 IntegralCurve::IntegralCurve(const Curve& f, std::shared_ptr<const OrderSeries> series,
@@ -235,7 +236,7 @@ Evaluation IntegralCurve::eval(double x) const noexcept {
         while (points.size() <= c && !stopped) {
             IntegralOrders next = points.back();
             if (carry_integral_orders(f_, place(points.size() - 1), place(points.size()), next,
-                                      reach_->hard_pieces)) {
+                                      reach_->allowance)) {
                 points.push_back(next);
             } else {
                 stopped = true;
@@ -247,7 +248,7 @@ Evaluation IntegralCurve::eval(double x) const noexcept {
     }
     if (x == from) return Evaluation{at[order_ - 1], {}};
     const std::lock_guard<std::mutex> lock(reach_->mutex);
-    if (!carry_integral_orders(f_, from, x, at, reach_->hard_pieces)) return Evaluation{NaN, {}};
+    if (!carry_integral_orders(f_, from, x, at, reach_->allowance)) return Evaluation{NaN, {}};
     return Evaluation{at[order_ - 1], {}};
 }
 
