@@ -191,7 +191,45 @@ struct IntegralCurve::Reach {
     // Shared by every point of the curve, as a series shares it among its cells; an area may
     // ask for its integrand at 200 000 points, each a piece or more.
     CarryAllowance allowance{1000000, 4};
+    // f's Taylor series at the samples in view, worked out as points near them are asked for;
+    // `looked[j]` says whether sample j's was tried, `smooth[j]` whether f has one there.
+    std::vector<Taylor> series;
+    std::vector<char> looked;
+    std::vector<char> smooth;
 };
+
+namespace {
+
+// Fk near a sample x_j from the Taylor series of Fk there: its coefficients are F(k-m)(x_j) / m!
+// for m < k, and f's own after them, c_r r! / (k + r)!. Gives NaN when the terms do not fall to
+// the rounding of their sum by the last ones, so that the caller carries the cell instead.
+double integral_near_sample(const IntegralOrders& at, const Taylor& f_series, std::size_t k,
+                            double t) {
+    constexpr std::size_t TERMS = MAX_ORDER + TAYLOR_ORDER + 1;
+    std::array<double, TERMS> term{};
+    std::size_t count = 0;
+    double power = 1.0;  // t^m / m!
+    for (std::size_t m = 0; m < k; ++m) {
+        term[count++] = at[k - 1 - m] * power;
+        power *= t / static_cast<double>(m + 1);
+    }
+    // power is now t^k / k!; f's coefficient r enters as c_r r! t^(k+r) / (k + r)!.
+    for (std::size_t r = 0; r <= TAYLOR_ORDER; ++r) {
+        term[count++] = f_series.c[r] * FACTORIAL[r] * power;
+        power *= t / static_cast<double>(k + r + 1);
+    }
+    double sum = 0.0;
+    double magnitude = 0.0;
+    for (std::size_t i = count; i-- > 0;) {
+        sum += term[i];
+        magnitude += std::fabs(term[i]);
+    }
+    const double tail = std::fabs(term[count - 1]) + std::fabs(term[count - 2]);
+    if (!std::isfinite(sum) || !(tail <= 0x1p-56 * magnitude)) return NaN;
+    return sum;
+}
+
+}  // namespace
 
 IntegralCurve::IntegralCurve(const Curve& f, std::shared_ptr<const OrderSeries> series,
                              std::size_t order)
@@ -218,6 +256,26 @@ Evaluation IntegralCurve::eval(double x) const noexcept {
         if (j == xs.size() || (j > 0 && x - xs[j - 1] <= xs[j] - x)) --j;
         at = orders_at(j);
         from = xs[j];
+        if (x != from) {
+            const std::lock_guard<std::mutex> lock(reach_->mutex);
+            Reach& reach = *reach_;
+            if (reach.looked.empty()) {
+                reach.series.resize(xs.size());
+                reach.looked.assign(xs.size(), 0);
+                reach.smooth.assign(xs.size(), 0);
+            }
+            if (!reach.looked[j]) {
+                TaylorEvaluation e;
+                reach.smooth[j] =
+                    f_.taylor_many(xs.subspan(j, 1), std::span<TaylorEvaluation>(&e, 1)) && e.ok();
+                reach.series[j] = e.series;
+                reach.looked[j] = 1;
+            }
+            if (reach.smooth[j]) {
+                const double near = integral_near_sample(at, reach.series[j], order_, x - from);
+                if (!std::isnan(near)) return Evaluation{near, {}};
+            }
+        }
     } else {
         // From the checkpoint beyond the view just short of x.
         const bool right = x > xs.back();

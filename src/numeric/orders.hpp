@@ -115,10 +115,12 @@ class DerivativeCurve final : public Curve {
 };
 
 /// The integral of order k (1 ... 10) of a curve, anchored where an order series of it was
-/// anchored: at the series' grid points in view it is the series' value, and anywhere else the
-/// integrals at the nearest of them carried on to x as the series carries them from cell to
-/// cell, so it is exact between the samples and beyond the view too. NaN where the series has
-/// no value to start from, or further than a hundred thousand cells from the view. It refers to the
+/// anchored. At the series' samples in view it is the series' value. Near one it is the Taylor
+/// series of the integral there, from the integrals below it and the curve's own series, when
+/// those terms settle to the last digit; otherwise, and beyond the view (from checkpoints one
+/// cell apart), the integrals carried on to x as the series carries them from cell to cell. So
+/// it is exact between the samples and outside the view too. NaN where the series has no value
+/// to start from, or further than a hundred thousand cells from the view. It refers to the
 /// curve, which it must not outlive, and shares the series.
 class IntegralCurve final : public Curve {
   public:

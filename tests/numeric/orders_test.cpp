@@ -317,6 +317,28 @@ TEST(OrderSeries, IntegralsAreExactToTwelveDigitsOfTheirLargestValueWithTheirCon
     }
 }
 
+TEST(CurveValueFn, IntegralsAreExactBetweenTheSamplesAndBeyondTheView) {
+    const std::array<double, 10> constants = {2.0, -3.5, 0.25};
+    for (const IntegralRow& row : INTEGRAL_ROWS) {
+        const CurveFunction f = compile_fn(row.f);
+        const auto series =
+            std::make_shared<const OrderSeries>(compute_order_series(f, -4.0, 4.0, constants));
+        for (std::size_t k : {1u, 2u, 3u, 10u}) {
+            const auto curve = curve_value_fn("i" + std::to_string(k), &f, nullptr, series);
+            ASSERT_TRUE(curve);
+            // Between samples, at the view's edge, beyond it on either side.
+            for (double x : {0.123456789, -3.9987, 4.0, 4.7, 9.25, -6.5}) {
+                const double exact = repeated_integral(row.a, k, x, constants);
+                const double scale =
+                    std::max({std::fabs(exact), 1.0,
+                              std::fabs(repeated_integral(row.a, k, 4.0, constants))});
+                EXPECT_NEAR(curve->eval(x).value, exact, 1e-12 * scale)
+                    << row.f << " i" << k << " at " << x;
+            }
+        }
+    }
+}
+
 TEST(OrderSeries, EachIntegralIsItsConstantAtZeroExactly) {
     const std::array<double, 10> constants = {2.0,  -3.5, 0.25, 7.0, -1.0,
                                               1e-3, 42.0, -0.5, 9.0, 3.0};
