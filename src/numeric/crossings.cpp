@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "numeric/curve_ops.hpp"
 #include "numeric/point_analysis.hpp"
@@ -94,7 +95,15 @@ std::vector<CrossingPoint> find_generic_intersections(const Curve& a, const Curv
         // Points are appended in grid order, so the last is the nearest; when it lies within
         // the merge distance of the whole bracket, nothing found here could be kept.
         if (!found.empty() && std::fabs(s.xs[i + 1] - found.back().x) < merge) continue;
-        const double z = bisect_bracket(d, 0.0, s.xs[i], s.xs[i + 1], p, CROSSING_BISECTION_STEPS);
+        // A point closer than the merge distance to the last one is dropped below, so the
+        // bisection stops as soon as it must be.
+        const std::optional<double> bisected =
+            found.empty()
+                ? bisect_bracket(d, 0.0, s.xs[i], s.xs[i + 1], p, CROSSING_BISECTION_STEPS)
+                : bisect_bracket_apart(d, 0.0, s.xs[i], s.xs[i + 1], p, CROSSING_BISECTION_STEPS,
+                                       found.back().x, merge);
+        if (!bisected) continue;
+        const double z = *bisected;
 
         // A zero of the difference that fell on a grid point brackets like a crossing; the
         // same sign one grid spacing to either side shows it is only a touch. A failed or
