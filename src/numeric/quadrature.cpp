@@ -647,7 +647,7 @@ class Integrator {
         nodes.half = two_sum(0.5 * hi, -0.5 * lo, nodes.half_error);
         nodes.centre = two_sum(0.5 * lo, 0.5 * hi, nodes.centre_error);
         place_nodes(nodes);
-        std::array<Evaluation, RULE_POINTS> ys;
+        std::array<Evaluation, RULE_POINTS>& ys = node_values_;
         f_.eval_many(nodes.xs, ys);
         evaluations_ += RULE_POINTS;
 
@@ -815,6 +815,9 @@ class Integrator {
     std::vector<Panel> active_;  ///< a heap, the panel with the largest error on top
     std::vector<Panel> done_;    ///< too narrow to cut again
     std::vector<LeftOutPart> left_out_;
+    // The values at one panel's nodes, kept from panel to panel: an array of evaluations made
+    // afresh is zeroed first, which cost more than the rest of the bookkeeping around it.
+    std::array<Evaluation, RULE_POINTS> node_values_;
     std::size_t evaluations_ = 0;
     std::size_t steps_ = 0;
     double active_error_ = 0.0;
