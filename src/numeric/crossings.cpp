@@ -87,7 +87,9 @@ std::vector<CrossingPoint> find_generic_intersections(const Curve& a, const Curv
     const double merge = merge_distance(xlo, xhi);
     const double step = std::max((xhi - xlo) / static_cast<double>(n), 1e-9);
 
-    for (std::size_t i = 0; i < n; ++i) {
+    // Crossings come in ascending order and only the first MAX_POINTS are kept, so the search
+    // ends there.
+    for (std::size_t i = 0; i < n && found.size() < MAX_POINTS; ++i) {
         const double p = s.d[i];
         const double q = s.d[i + 1];
         if (!std::isfinite(p) || !std::isfinite(q)) continue;

@@ -85,6 +85,7 @@ class PointList {
 
     /// The last point of the kind added, if any.
     const std::optional<double>& last(Kind kind) const { return last_[index(kind)]; }
+    std::size_t count(Kind kind) const { return positions_[index(kind)].size(); }
     double merge() const { return merge_; }
 
     std::vector<Found>& points() { return points_; }
@@ -120,10 +121,13 @@ std::optional<double> bisect_apart_from_last(const Curve& fn, double level, doub
 }
 
 // Zeros: sign changes between finite neighbours, refined by bisection and kept when the value
-// at the refined point is small next to the samples that bracketed it.
+// at the refined point is small next to the samples that bracketed it. Zeros come in ascending
+// order, and the list keeps no more than MAX_ANALYSIS_POINTS points with zeros before flat
+// points, so the search ends at that many.
 void find_zeros(const Curve& fn, const std::vector<double>& xs, const std::vector<double>& v,
                 PointList& list) {
-    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < xs.size() && list.count(Kind::Zero) < MAX_ANALYSIS_POINTS;
+         ++i) {
         const double y1 = v[i];
         const double y2 = v[i + 1];
         if (!std::isfinite(y1) || !std::isfinite(y2)) continue;
@@ -143,8 +147,9 @@ void find_zeros(const Curve& fn, const std::vector<double>& xs, const std::vecto
 }
 
 // Stationary points: strict sign changes of the central-difference slope between neighbouring
-// interior grid points. A failed slope breaks the chain, so no bracket spans it.
-void find_stationary_points(const Curve& fn, const std::vector<double>& xs, double h,
+// interior grid points, from brackets starting at or left of `limit`. A failed slope breaks the
+// chain, so no bracket spans it.
+void find_stationary_points(const Curve& fn, const std::vector<double>& xs, double h, double limit,
                             PointList& list) {
     if (xs.size() < 3) return;
     const SlopeCurve slope(fn, h);
@@ -152,7 +157,7 @@ void find_stationary_points(const Curve& fn, const std::vector<double>& xs, doub
     std::array<Evaluation, EVALUATION_BLOCK> slopes;
 
     std::optional<double> q_prev;
-    for (std::size_t j = 0; j < interior.size(); ++j) {
+    for (std::size_t j = 0; j < interior.size() && xs[j] <= limit; ++j) {
         if (j % EVALUATION_BLOCK == 0) {
             const std::size_t count = std::min(EVALUATION_BLOCK, interior.size() - j);
             slope.eval_many(interior.subspan(j, count),
@@ -261,7 +266,16 @@ std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, doub
         if (at_zero.ok()) list.add(Kind::Intercept, 0.0, at_zero.value);
     }
     find_zeros(fn, xs, v, list);
-    find_stationary_points(fn, xs, std::max(std::fabs(xhi - xlo) * 1e-5, 1e-7), list);
+    // With MAX_ANALYSIS_POINTS zeros found, the list is full of zeros at or left of the last one:
+    // no flat point makes it, and one right of that zero could only add a zero beyond them. One
+    // left of it may still turn into a zero and push one out; the zeros not looked for lie a
+    // merge distance or more right of the last one, too far to keep it out. So flat points are
+    // looked for only as far as the last zero.
+    const double stationary_limit = list.count(Kind::Zero) < MAX_ANALYSIS_POINTS
+                                        ? std::numeric_limits<double>::infinity()
+                                        : *list.last(Kind::Zero);
+    find_stationary_points(fn, xs, std::max(std::fabs(xhi - xlo) * 1e-5, 1e-7), stationary_limit,
+                           list);
 
     std::vector<Found>& points = list.points();
     sort_by_kind_then_x(points);
@@ -314,7 +328,9 @@ std::vector<std::vector<LevelCrossing>> find_level_crossings(const Curve& fn,
             v[i] = samples[i].ok() ? samples[i].value - level : NaN;
 
         std::vector<LevelCrossing>& found = crossings[k];
-        for (std::size_t i = 0; i < n; ++i) {
+        // Crossings come in ascending order and only the first MAX_LEVEL_CROSSINGS are kept, so
+        // the search ends there.
+        for (std::size_t i = 0; i < n && found.size() < MAX_LEVEL_CROSSINGS; ++i) {
             const double s = v[i];
             const double t = v[i + 1];
             if (!std::isfinite(s) || !std::isfinite(t)) continue;

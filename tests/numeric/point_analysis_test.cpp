@@ -187,6 +187,20 @@ TEST(Analyze, FastOscillationIsCutAfterSorting) {
     EXPECT_NEAR(points.back().x, 2.27, 0.01);
 }
 
+// The sine gives more zeros over [0, 10] than the list holds; the double root at 0.50003, with
+// no sign change, is found only as a flat point, and lies left of them all.
+TEST(Analyze, FlatPointLeftOfTheCutIsStillAZero) {
+    const std::vector<AnalysisPoint> points =
+        analyze_text("(x - 0.50003)^2 * (x <= 1) + sin(2000x) * (x > 1)", 0, 10, -1, 1);
+    ASSERT_EQ(points.size(), 1000u);
+    EXPECT_EQ(points[0].kind, "x = 0");
+    ASSERT_EQ(points[1].kind, "y = 0");
+    EXPECT_NEAR(points[1].x, 0.50003, 1e-8);
+    EXPECT_EQ(points[1].y, 0.0);
+    EXPECT_EQ(points.back().kind, "y = 0");
+    EXPECT_NEAR(points.back().x, 8.831, 1e-3);
+}
+
 TEST(Analyze, FailedSamplesAreGaps) {
     const std::vector<AnalysisPoint> points = analyze_text("sqrt(x) - 1", -4, 4);
     ASSERT_EQ(kinds_of(points), (Kinds{"x = 0", "y = 0"}));
