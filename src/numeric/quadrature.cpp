@@ -107,11 +107,19 @@ struct RuleSums {
     bool negative = true;                        ///< f < 0 at every node
 };
 
-// The gap from |x| to the next double up.
+// `value` where `keep` holds, else +0, by masking its bits: the compiler keeps a choice between
+// doubles a branch where working out `value` may raise a floating-point exception, and a loop
+// with a branch does not run on several nodes at once.
+inline double kept_or_zero(double value, bool keep) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) &
+                                 (std::uint64_t{0} - static_cast<std::uint64_t>(keep)));
+}
+
+// The gap from |x| to the next double up; 0 for infinities and NaN.
 inline double unit_in_last_place(double x) {
     const double magnitude = std::fabs(x);
-    if (!std::isfinite(magnitude)) return 0.0;
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) + 1) - magnitude;
+    const double next_up = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) + 1);
+    return kept_or_zero(next_up - magnitude, std::isfinite(magnitude));
 }
 
 // s + err == a + b exactly (Knuth's two-sum).
@@ -157,7 +165,10 @@ class CompensatedSum {
         sum_error[k] = (p.centre - (x[k] - product_part)) + (product - product_part);
     }
     for (std::size_t k = 0; k < RULE_POINTS; ++k) {
-        p.xs[k] = std::clamp(x[k], p.lo, p.hi);
+        // std::clamp, with both of its comparisons made every time, so that it is a select.
+        const bool below = x[k] < p.lo;
+        const bool above = p.hi < x[k];
+        p.xs[k] = below ? p.lo : above ? p.hi : x[k];
         // How far the node's true place lies from the double it is evaluated at.
         p.shift[k] = (x[k] - p.xs[k]) + sum_error[k] + product_error[k] + p.centre_error +
                      p.half * r.node_tail[k] + p.half_error * r.node[k];
@@ -198,7 +209,7 @@ class CompensatedSum {
         const double right = xs[k + 1] - xs[k];
         const double three_point =
             (gap_slope[k - 1] * right + gap_slope[k] * left) / (left + right);
-        slope[k] = left > 0.0 && right > 0.0 ? three_point : 0.0;
+        slope[k] = kept_or_zero(three_point, (left > 0.0) & (right > 0.0));
     }
     constexpr std::size_t LAST = RULE_POINTS - 1;
     slope[LAST] = xs[LAST] - xs[LAST - 1] > 0.0 ? gap_slope[LAST - 1] : 0.0;
@@ -409,6 +420,35 @@ std::vector<Segment> segments_of(Probe& probe, std::span<const double> xs) {
     out.push_back(std::move(current));
     return out;
 }
+
+// fifteenth_digit(v) of a running total, which changes a little at every step: its logarithm and
+// power are worked out again only once the total leaves the stretch of its decade where the
+// decade is certain, a part in a billion inside the decade's ends.
+class FifteenthDigit {
+  public:
+    double of(double v) {
+        const double magnitude = std::fabs(v);
+        if (magnitude >= low_ && magnitude <= high_) return digit_;
+        digit_ = fifteenth_digit(v);
+        low_ = std::numeric_limits<double>::infinity();
+        high_ = 0.0;
+        if (digit_ == 0.0) return digit_;
+        const double decade = std::floor(std::log10(magnitude));
+        // Far from the ends of the double range, where the powers of ten are as accurate as
+        // doubles go, the margin is a million times the error of the powers and of the
+        // logarithm.
+        if (std::fabs(decade) <= 290.0) {
+            low_ = std::pow(10.0, decade) * (1.0 + 1e-9);
+            high_ = std::pow(10.0, decade + 1.0) * (1.0 - 1e-9);
+        }
+        return digit_;
+    }
+
+  private:
+    double low_ = std::numeric_limits<double>::infinity();
+    double high_ = 0.0;
+    double digit_ = 0.0;
+};
 
 struct Panel {
     double lo;
@@ -732,7 +772,7 @@ class Integrator {
 
     void refine() {
         while (!active_.empty() && evaluations() < budget_) {
-            const double tolerance = std::max(0.05 * fifteenth_digit(value_), EPS * abs_value_);
+            const double tolerance = std::max(0.05 * value_digit_.of(value_), EPS * abs_value_);
             if (active_error_ <= tolerance) break;
             const Panel worst = active_.front();
             if (width_of(worst.lo, worst.hi) <= next_growth_check_) {
@@ -810,6 +850,7 @@ class Integrator {
     const Curve& f_;
     Probe probe_;
     std::size_t budget_;
+    FifteenthDigit value_digit_;
     double lo_ = 0.0;
     double hi_ = 0.0;
     std::vector<Panel> active_;  ///< a heap, the panel with the largest error on top
