@@ -29,7 +29,7 @@ Evaluation DifferenceCurve::eval(double x) const noexcept {
 namespace {
 
 // a - b at every point, a block of Block points at a time. An array of evaluations starts zeroed,
-// so small requests (a panel's 21 nodes) get a small one.
+// so small requests (the nodes of a panel's two halves) get a small one.
 template <std::size_t Block>
 void subtract_in_blocks(const Curve& a, const Curve& b, std::span<const double> xs,
                         std::span<Evaluation> out) {
@@ -46,7 +46,7 @@ void subtract_in_blocks(const Curve& a, const Curve& b, std::span<const double> 
     }
 }
 
-constexpr std::size_t SMALL_BLOCK = 32;
+constexpr std::size_t SMALL_BLOCK = 64;
 
 }  // namespace
 

@@ -25,6 +25,8 @@ constexpr std::size_t RULE_POINTS = 21;
 constexpr std::size_t RULE_CENTRE = 10;
 // The first look at the integrand, for its breakpoints and the stretches where it fails.
 constexpr std::size_t SCAN_INTERVALS = 256;
+// Panels whose nodes one bulk call evaluates.
+constexpr std::size_t BATCH_PANELS = 12;
 // Panels the bounds start with, shared out over the smooth pieces by length: enough that a
 // narrow peak is rarely missed, few enough that a smooth integrand needs a few hundred points.
 constexpr double FIRST_PANELS = 8.0;
@@ -512,12 +514,14 @@ class Integrator {
         const double share =
             smooth_length > 0.0 ? std::min(1.0, width_of(lo, hi) / smooth_length) : 1.0;
         const int count = std::max(1, static_cast<int>(std::lround(FIRST_PANELS * share)));
+        std::vector<std::pair<double, double>> bounds;
         double start = lo;
         for (int k = 1; k <= count; ++k) {
             const double end = k == count ? hi : between(lo, hi, static_cast<double>(k) / count);
-            if (end > start) add_panel(start, end, 0);
+            if (end > start) bounds.emplace_back(start, end);
             start = end;
         }
+        add_panels(bounds);
     }
 
     // The integral over panels already worked out and pieces still to be, which together
@@ -531,8 +535,7 @@ class Integrator {
         gaps_ = gaps;
         for (const Panel& p : done)
             push(p);
-        for (const auto& [p_lo, p_hi] : pieces)
-            add_panel(p_lo, p_hi, 0);
+        add_panels(pieces);
         refine();
     }
 
@@ -680,17 +683,46 @@ class Integrator {
     // Applies the rule to [lo, hi]; where nodes fail, cuts the panel at the edges of the
     // failing stretches and applies it to the rest.
     void add_panel(double lo, double hi, int depth) {
-        // The panel's half width and centre, and what their rounding left out.
         NodePlacement nodes;
+        place(nodes, lo, hi);
+        f_.eval_many(nodes.xs, node_values_);
+        evaluations_ += RULE_POINTS;
+        finish_panel(nodes, node_values_.data(), depth);
+    }
+
+    // add_panel for each of the panels in turn, the nodes of a batch of them evaluated in one
+    // bulk call.
+    void add_panels(std::span<const std::pair<double, double>> bounds) {
+        std::array<NodePlacement, BATCH_PANELS> nodes;
+        std::array<double, BATCH_PANELS * RULE_POINTS> xs;
+        for (std::size_t first = 0; first < bounds.size(); first += BATCH_PANELS) {
+            const std::size_t count = std::min(BATCH_PANELS, bounds.size() - first);
+            for (std::size_t i = 0; i < count; ++i) {
+                place(nodes[i], bounds[first + i].first, bounds[first + i].second);
+                std::copy(nodes[i].xs.begin(), nodes[i].xs.end(), xs.begin() + i * RULE_POINTS);
+            }
+            f_.eval_many(std::span<const double>(xs.data(), count * RULE_POINTS),
+                         std::span<Evaluation>(batch_values_.data(), count * RULE_POINTS));
+            evaluations_ += count * RULE_POINTS;
+            for (std::size_t i = 0; i < count; ++i)
+                finish_panel(nodes[i], batch_values_.data() + i * RULE_POINTS, 0);
+        }
+    }
+
+    // The panel's half width and centre, and what their rounding left out, then its nodes.
+    static void place(NodePlacement& nodes, double lo, double hi) {
         nodes.lo = lo;
         nodes.hi = hi;
         nodes.half = two_sum(0.5 * hi, -0.5 * lo, nodes.half_error);
         nodes.centre = two_sum(0.5 * lo, 0.5 * hi, nodes.centre_error);
         place_nodes(nodes);
-        std::array<Evaluation, RULE_POINTS>& ys = node_values_;
-        f_.eval_many(nodes.xs, ys);
-        evaluations_ += RULE_POINTS;
+    }
 
+    // The rule applied to the values `ys` at the panel's nodes, and the panel put on the heap;
+    // where nodes fail, the panel is cut around them instead.
+    void finish_panel(const NodePlacement& nodes, const Evaluation* ys, int depth) {
+        const double lo = nodes.lo;
+        const double hi = nodes.hi;
         bool bad = false;
         RuleSums sums;
         for (std::size_t k = 0; k < RULE_POINTS; ++k) {
@@ -786,8 +818,9 @@ class Integrator {
             value_ -= worst.value;
             abs_value_ -= worst.abs_value;
             const double mid = midpoint(worst.lo, worst.hi);
-            add_panel(worst.lo, mid, 0);
-            add_panel(mid, worst.hi, 0);
+            const std::array<std::pair<double, double>, 2> halves{
+                {{worst.lo, mid}, {mid, worst.hi}}};
+            add_panels(halves);
             // The running totals drift as panels come and go; start them again now and then.
             if (++steps_ % 256 == 0) resum();
         }
@@ -856,9 +889,12 @@ class Integrator {
     std::vector<Panel> active_;  ///< a heap, the panel with the largest error on top
     std::vector<Panel> done_;    ///< too narrow to cut again
     std::vector<LeftOutPart> left_out_;
-    // The values at one panel's nodes, kept from panel to panel: an array of evaluations made
-    // afresh is zeroed first, which cost more than the rest of the bookkeeping around it.
+    // The values at one panel's nodes, and at a batch's, kept from panel to panel: an array of
+    // evaluations made afresh is zeroed first, which cost more than the rest of the bookkeeping
+    // around it. A panel cut around failing nodes adds its pieces one at a time, so a batch's
+    // values stay as they are until all its panels are done.
     std::array<Evaluation, RULE_POINTS> node_values_;
+    std::array<Evaluation, BATCH_PANELS * RULE_POINTS> batch_values_;
     std::size_t evaluations_ = 0;
     std::size_t steps_ = 0;
     double active_error_ = 0.0;
