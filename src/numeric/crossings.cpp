@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "numeric/curve_ops.hpp"
 #include "numeric/point_analysis.hpp"
@@ -86,7 +87,9 @@ std::vector<CrossingPoint> find_generic_intersections(const Curve& a, const Curv
     const double merge = merge_distance(xlo, xhi);
     const double step = std::max((xhi - xlo) / static_cast<double>(n), 1e-9);
 
-    for (std::size_t i = 0; i < n; ++i) {
+    // Crossings come in ascending order and only the first MAX_POINTS are kept, so the search
+    // ends there.
+    for (std::size_t i = 0; i < n && found.size() < MAX_POINTS; ++i) {
         const double p = s.d[i];
         const double q = s.d[i + 1];
         if (!std::isfinite(p) || !std::isfinite(q)) continue;
@@ -94,7 +97,15 @@ std::vector<CrossingPoint> find_generic_intersections(const Curve& a, const Curv
         // Points are appended in grid order, so the last is the nearest; when it lies within
         // the merge distance of the whole bracket, nothing found here could be kept.
         if (!found.empty() && std::fabs(s.xs[i + 1] - found.back().x) < merge) continue;
-        const double z = bisect_bracket(d, 0.0, s.xs[i], s.xs[i + 1], p, CROSSING_BISECTION_STEPS);
+        // A point closer than the merge distance to the last one is dropped below, so the
+        // bisection stops as soon as it must be.
+        const std::optional<double> bisected =
+            found.empty()
+                ? bisect_bracket(d, 0.0, s.xs[i], s.xs[i + 1], p, CROSSING_BISECTION_STEPS)
+                : bisect_bracket_apart(d, 0.0, s.xs[i], s.xs[i + 1], p, CROSSING_BISECTION_STEPS,
+                                       found.back().x, merge);
+        if (!bisected) continue;
+        const double z = *bisected;
 
         // A zero of the difference that fell on a grid point brackets like a crossing; the
         // same sign one grid spacing to either side shows it is only a touch. A failed or

@@ -26,18 +26,36 @@ Evaluation DifferenceCurve::eval(double x) const noexcept {
     return subtract(a, b_.eval(x));
 }
 
-void DifferenceCurve::eval_many(std::span<const double> xs,
-                                std::span<Evaluation> out) const noexcept {
-    std::array<Evaluation, EVALUATION_BLOCK> b_values;
-    for (std::size_t start = 0; start < xs.size(); start += EVALUATION_BLOCK) {
-        const std::size_t count = std::min(EVALUATION_BLOCK, xs.size() - start);
+namespace {
+
+// a - b at every point, a block of Block points at a time. An array of evaluations starts zeroed,
+// so small requests (the nodes of a panel's two halves) get a small one.
+template <std::size_t Block>
+void subtract_in_blocks(const Curve& a, const Curve& b, std::span<const double> xs,
+                        std::span<Evaluation> out) {
+    std::array<Evaluation, Block> b_values;
+    for (std::size_t start = 0; start < xs.size(); start += Block) {
+        const std::size_t count = std::min(Block, xs.size() - start);
         const std::span<const double> block = xs.subspan(start, count);
         const std::span<Evaluation> a_values = out.subspan(start, count);
-        a_.eval_many(block, a_values);
-        b_.eval_many(block, std::span<Evaluation>(b_values.data(), count));
+        a.eval_many(block, a_values);
+        b.eval_many(block, std::span<Evaluation>(b_values.data(), count));
         for (std::size_t i = 0; i < count; ++i) {
             a_values[i] = subtract(a_values[i], b_values[i]);
         }
+    }
+}
+
+constexpr std::size_t SMALL_BLOCK = 64;
+
+}  // namespace
+
+void DifferenceCurve::eval_many(std::span<const double> xs,
+                                std::span<Evaluation> out) const noexcept {
+    if (xs.size() <= SMALL_BLOCK) {
+        subtract_in_blocks<SMALL_BLOCK>(a_, b_, xs, out);
+    } else {
+        subtract_in_blocks<EVALUATION_BLOCK>(a_, b_, xs, out);
     }
 }
 

@@ -83,6 +83,11 @@ class PointList {
         return last && std::fabs(far_end - *last) < merge_;
     }
 
+    /// The last point of the kind added, if any.
+    const std::optional<double>& last(Kind kind) const { return last_[index(kind)]; }
+    std::size_t count(Kind kind) const { return positions_[index(kind)].size(); }
+    double merge() const { return merge_; }
+
     std::vector<Found>& points() { return points_; }
 
   private:
@@ -105,18 +110,34 @@ inline double value_or_nan(const Evaluation& e) {
     return e.ok() ? e.value : NaN;
 }
 
+// The bisection's point, or nothing when it would merge into the last point of its kind: points
+// of one kind are added in grid order, so the last one lies left of the bracket and nearest.
+std::optional<double> bisect_apart_from_last(const Curve& fn, double level, double l, double r,
+                                             double at_l, int steps, const PointList& list,
+                                             Kind kind) {
+    const std::optional<double>& last = list.last(kind);
+    if (!last) return bisect_bracket(fn, level, l, r, at_l, steps);
+    return bisect_bracket_apart(fn, level, l, r, at_l, steps, *last, list.merge());
+}
+
 // Zeros: sign changes between finite neighbours, refined by bisection and kept when the value
-// at the refined point is small next to the samples that bracketed it.
+// at the refined point is small next to the samples that bracketed it. Zeros come in ascending
+// order, and the list keeps no more than MAX_ANALYSIS_POINTS points with zeros before flat
+// points, so the search ends at that many.
 void find_zeros(const Curve& fn, const std::vector<double>& xs, const std::vector<double>& v,
                 PointList& list) {
-    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < xs.size() && list.count(Kind::Zero) < MAX_ANALYSIS_POINTS;
+         ++i) {
         const double y1 = v[i];
         const double y2 = v[i + 1];
         if (!std::isfinite(y1) || !std::isfinite(y2)) continue;
         if (!(y1 == 0.0 || y1 * y2 < 0.0)) continue;
         // Whatever the bisection found here would merge into the previous zero.
         if (list.covers(Kind::Zero, xs[i + 1])) continue;
-        const double z = bisect_bracket(fn, 0.0, xs[i], xs[i + 1], y1, ZERO_BISECTION_STEPS);
+        const std::optional<double> found = bisect_apart_from_last(
+            fn, 0.0, xs[i], xs[i + 1], y1, ZERO_BISECTION_STEPS, list, Kind::Zero);
+        if (!found) continue;
+        const double z = *found;
         const Evaluation fz = fn.eval(z);
         if (!fz.ok()) continue;
         const double scale = std::max({std::fabs(y1), std::fabs(y2), RESIDUAL_FLOOR});
@@ -126,8 +147,9 @@ void find_zeros(const Curve& fn, const std::vector<double>& xs, const std::vecto
 }
 
 // Stationary points: strict sign changes of the central-difference slope between neighbouring
-// interior grid points. A failed slope breaks the chain, so no bracket spans it.
-void find_stationary_points(const Curve& fn, const std::vector<double>& xs, double h,
+// interior grid points, from brackets starting at or left of `limit`. A failed slope breaks the
+// chain, so no bracket spans it.
+void find_stationary_points(const Curve& fn, const std::vector<double>& xs, double h, double limit,
                             PointList& list) {
     if (xs.size() < 3) return;
     const SlopeCurve slope(fn, h);
@@ -135,7 +157,7 @@ void find_stationary_points(const Curve& fn, const std::vector<double>& xs, doub
     std::array<Evaluation, EVALUATION_BLOCK> slopes;
 
     std::optional<double> q_prev;
-    for (std::size_t j = 0; j < interior.size(); ++j) {
+    for (std::size_t j = 0; j < interior.size() && xs[j] <= limit; ++j) {
         if (j % EVALUATION_BLOCK == 0) {
             const std::size_t count = std::min(EVALUATION_BLOCK, interior.size() - j);
             slope.eval_many(interior.subspan(j, count),
@@ -151,13 +173,16 @@ void find_stationary_points(const Curve& fn, const std::vector<double>& xs, doub
         // While the chain holds, the previous slope belongs to the previous grid point.
         if (q_prev && q * *q_prev < 0.0 && !list.covers(Kind::Stationary, x)) {
             const double x_prev = xs[j];
-            const double z =
-                bisect_bracket(slope, 0.0, x_prev, x, *q_prev, STATIONARY_BISECTION_STEPS);
-            const Evaluation qz = slope.eval(z);
-            const double scale = std::max({std::fabs(*q_prev), std::fabs(q), RESIDUAL_FLOOR});
-            if (qz.ok() && !(std::fabs(qz.value) > RESIDUAL_FRACTION * scale)) {
-                const Evaluation fz = fn.eval(z);
-                if (fz.ok()) list.add(Kind::Stationary, z, fz.value);
+            const std::optional<double> found = bisect_apart_from_last(
+                slope, 0.0, x_prev, x, *q_prev, STATIONARY_BISECTION_STEPS, list, Kind::Stationary);
+            if (found) {
+                const double z = *found;
+                const Evaluation qz = slope.eval(z);
+                const double scale = std::max({std::fabs(*q_prev), std::fabs(q), RESIDUAL_FLOOR});
+                if (qz.ok() && !(std::fabs(qz.value) > RESIDUAL_FRACTION * scale)) {
+                    const Evaluation fz = fn.eval(z);
+                    if (fz.ok()) list.add(Kind::Stationary, z, fz.value);
+                }
             }
         }
         q_prev = q;
@@ -202,6 +227,14 @@ Evaluation derivative_of(const Curve& fn, double x, double h) noexcept {
 
 double bisect_bracket(const Curve& fn, double level, double l, double r, double at_l,
                       int steps) noexcept {
+    // No bracket lies within a negative distance of -infinity, so this never gives up.
+    return *bisect_bracket_apart(fn, level, l, r, at_l, steps,
+                                 -std::numeric_limits<double>::infinity(), 0.0);
+}
+
+std::optional<double> bisect_bracket_apart(const Curve& fn, double level, double l, double r,
+                                           double at_l, int steps, double anchor,
+                                           double distance) noexcept {
     // The value at l is carried from step to step: l only ever moves to a midpoint whose
     // value is already known.
     for (int step = 0; step < steps; ++step) {
@@ -211,6 +244,7 @@ double bisect_bracket(const Curve& fn, double level, double l, double r, double 
         const double at_m = fm.value - level;
         if (at_l * at_m <= 0.0) {
             r = m;
+            if (r - anchor < distance) return std::nullopt;
         } else {
             l = m;
             at_l = at_m;
@@ -232,7 +266,16 @@ std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, doub
         if (at_zero.ok()) list.add(Kind::Intercept, 0.0, at_zero.value);
     }
     find_zeros(fn, xs, v, list);
-    find_stationary_points(fn, xs, std::max(std::fabs(xhi - xlo) * 1e-5, 1e-7), list);
+    // With MAX_ANALYSIS_POINTS zeros found, the list is full of zeros at or left of the last one:
+    // no flat point makes it, and one right of that zero could only add a zero beyond them. One
+    // left of it may still turn into a zero and push one out; the zeros not looked for lie a
+    // merge distance or more right of the last one, too far to keep it out. So flat points are
+    // looked for only as far as the last zero.
+    const double stationary_limit = list.count(Kind::Zero) < MAX_ANALYSIS_POINTS
+                                        ? std::numeric_limits<double>::infinity()
+                                        : *list.last(Kind::Zero);
+    find_stationary_points(fn, xs, std::max(std::fabs(xhi - xlo) * 1e-5, 1e-7), stationary_limit,
+                           list);
 
     std::vector<Found>& points = list.points();
     sort_by_kind_then_x(points);
@@ -285,7 +328,9 @@ std::vector<std::vector<LevelCrossing>> find_level_crossings(const Curve& fn,
             v[i] = samples[i].ok() ? samples[i].value - level : NaN;
 
         std::vector<LevelCrossing>& found = crossings[k];
-        for (std::size_t i = 0; i < n; ++i) {
+        // Crossings come in ascending order and only the first MAX_LEVEL_CROSSINGS are kept, so
+        // the search ends there.
+        for (std::size_t i = 0; i < n && found.size() < MAX_LEVEL_CROSSINGS; ++i) {
             const double s = v[i];
             const double t = v[i + 1];
             if (!std::isfinite(s) || !std::isfinite(t)) continue;
@@ -296,7 +341,15 @@ std::vector<std::vector<LevelCrossing>> find_level_crossings(const Curve& fn,
             // Crossings are appended in grid order, so the last one is the nearest; when it
             // lies within the merge distance of the whole bracket, refining it is wasted work.
             if (!found.empty() && std::fabs(xs[i + 1] - found.back().x) < merge) continue;
-            const double z = bisect_bracket(fn, level, xs[i], xs[i + 1], s, LEVEL_BISECTION_STEPS);
+            // A point closer than the merge distance to the last one is dropped below, so the
+            // bisection stops as soon as it must be.
+            const std::optional<double> bisected =
+                found.empty()
+                    ? bisect_bracket(fn, level, xs[i], xs[i + 1], s, LEVEL_BISECTION_STEPS)
+                    : bisect_bracket_apart(fn, level, xs[i], xs[i + 1], s, LEVEL_BISECTION_STEPS,
+                                           found.back().x, merge);
+            if (!bisected) continue;
+            const double z = *bisected;
             const Evaluation fz = fn.eval(z);
             if (!fz.ok()) continue;
             const double residual = fz.value - level;

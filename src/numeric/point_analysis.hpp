@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,16 @@ Evaluation derivative_of(const Curve& fn, double x, double h) noexcept;
 /// m (a NaN product moves l). A failed evaluation ends the halving early. One evaluation a step.
 double bisect_bracket(const Curve& fn, double level, double l, double r, double at_l,
                       int steps) noexcept;
+
+/// bisect_bracket's point, or nothing once the halving shows that the point lies closer than
+/// `distance` right of `anchor` (anchor <= l): as soon as the bracket's right end r gives
+/// r - anchor < distance, since the point never lies right of r. For searches that drop a point
+/// found that close to the one before, which then spend no more evaluations on it; they still
+/// test the point given, which may lie that close too. Evaluates fn at the same points as
+/// bisect_bracket, up to where it stops.
+std::optional<double> bisect_bracket_apart(const Curve& fn, double level, double l, double r,
+                                           double at_l, int steps, double anchor,
+                                           double distance) noexcept;
 
 /// A point where a function reaches a level; y is the function's own value there.
 struct LevelCrossing {

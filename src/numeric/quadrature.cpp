@@ -25,6 +25,8 @@ constexpr std::size_t RULE_POINTS = 21;
 constexpr std::size_t RULE_CENTRE = 10;
 // The first look at the integrand, for its breakpoints and the stretches where it fails.
 constexpr std::size_t SCAN_INTERVALS = 256;
+// Panels whose nodes one bulk call evaluates.
+constexpr std::size_t BATCH_PANELS = 12;
 // Panels the bounds start with, shared out over the smooth pieces by length: enough that a
 // narrow peak is rarely missed, few enough that a smooth integrand needs a few hundred points.
 constexpr double FIRST_PANELS = 8.0;
@@ -48,7 +50,7 @@ constexpr double DIVERGENT_GROWTH = 0.995;
 struct Rule {
     std::array<double, RULE_POINTS> node{};
     std::array<double, RULE_POINTS> kronrod{};
-    std::array<double, RULE_POINTS> gauss{};  ///< 0 at the nodes that only Kronrod's rule has
+    std::array<double, RULE_POINTS> gauss{};      ///< 0 at the nodes that only Kronrod's rule has
     std::array<double, RULE_POINTS> node_tail{};  ///< the true node less `node`
 };
 
@@ -79,11 +81,47 @@ const Rule& rule() {
     return r;
 }
 
-// The gap from |x| to the next double up.
-double unit_in_last_place(double x) {
+// Where a panel's nodes go: its bounds, half width and centre as the integrator works them out
+// (with what their rounding left out), and then each node's x and how far the true node lies
+// from it.
+struct NodePlacement {
+    double lo = 0.0;
+    double hi = 0.0;
+    double half = 0.0;
+    double half_error = 0.0;
+    double centre = 0.0;
+    double centre_error = 0.0;
+    std::array<double, RULE_POINTS> xs;
+    std::array<double, RULE_POINTS> shift;
+};
+
+// The sums the rule makes of one panel's values `ys`.
+struct RuleSums {
+    std::array<double, RULE_POINTS> ys;
+    double kronrod = 0.0;
+    double gauss = 0.0;
+    double absolute = 0.0;    ///< of |f|
+    double spread = 0.0;      ///< of |f - m|, m half the Kronrod sum
+    double correction = 0.0;  ///< of slope times shift
+    double variance = 0.0;    ///< of the value, from the rounding of the nodes' x
+    std::array<double, RULE_POINTS> deviations;  ///< whose squares make `variance`
+    bool positive = true;                        ///< f > 0 at every node
+    bool negative = true;                        ///< f < 0 at every node
+};
+
+// `value` where `keep` holds, else +0, by masking its bits: the compiler keeps a choice between
+// doubles a branch where working out `value` may raise a floating-point exception, and a loop
+// with a branch does not run on several nodes at once.
+inline double kept_or_zero(double value, bool keep) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) &
+                                 (std::uint64_t{0} - static_cast<std::uint64_t>(keep)));
+}
+
+// The gap from |x| to the next double up; 0 for infinities and NaN.
+inline double unit_in_last_place(double x) {
     const double magnitude = std::fabs(x);
-    if (!std::isfinite(magnitude)) return 0.0;
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) + 1) - magnitude;
+    const double next_up = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) + 1);
+    return kept_or_zero(next_up - magnitude, std::isfinite(magnitude));
 }
 
 // s + err == a + b exactly (Knuth's two-sum).
@@ -109,6 +147,150 @@ class CompensatedSum {
     double correction_ = 0.0;
 };
 
+// A panel's arithmetic, written as loops over the nodes, with the work on each node in loops of
+// its own apart from the sums, so that the compiler runs several nodes at once where it can (the
+// slopes' divisions among them). Every sum still adds its terms one by one in ascending order of
+// the nodes, so each result has the bits of one plain loop. Built twice, like the evaluator: for
+// any x86-64 CPU, and with AVX2 and FMA. There is no fused multiply-add but the explicit one,
+// which rounds once either way.
+[[gnu::always_inline]] inline void place_nodes_body(NodePlacement& p) {
+    const Rule& r = rule();
+    std::array<double, RULE_POINTS> x;
+    std::array<double, RULE_POINTS> sum_error;
+    std::array<double, RULE_POINTS> product_error;
+    for (std::size_t k = 0; k < RULE_POINTS; ++k) {
+        const double product = p.half * r.node[k];
+        product_error[k] = std::fma(p.half, r.node[k], -product);
+        // two_sum(centre, product), spelt out so that it runs on several nodes at once.
+        x[k] = p.centre + product;
+        const double product_part = x[k] - p.centre;
+        sum_error[k] = (p.centre - (x[k] - product_part)) + (product - product_part);
+    }
+    for (std::size_t k = 0; k < RULE_POINTS; ++k) {
+        // std::clamp, with both of its comparisons made every time, so that it is a select.
+        const bool below = x[k] < p.lo;
+        const bool above = p.hi < x[k];
+        p.xs[k] = below ? p.lo : above ? p.hi : x[k];
+        // How far the node's true place lies from the double it is evaluated at.
+        p.shift[k] = (x[k] - p.xs[k]) + sum_error[k] + product_error[k] + p.centre_error +
+                     p.half * r.node_tail[k] + p.half_error * r.node[k];
+    }
+}
+
+[[gnu::always_inline]] inline void apply_rule_body(const NodePlacement& p, RuleSums& s) {
+    const Rule& r = rule();
+    const std::array<double, RULE_POINTS>& xs = p.xs;
+    const std::array<double, RULE_POINTS>& ys = s.ys;
+    double kronrod = 0.0;
+    double gauss = 0.0;
+    double absolute = 0.0;
+    bool positive = true;
+    bool negative = true;
+    for (std::size_t k = 0; k < RULE_POINTS; ++k) {
+        kronrod += r.kronrod[k] * ys[k];
+        gauss += r.gauss[k] * ys[k];
+        absolute += r.kronrod[k] * std::fabs(ys[k]);
+        positive &= ys[k] > 0.0;
+        negative &= ys[k] < 0.0;
+    }
+    s.kronrod = kronrod;
+    s.gauss = gauss;
+    s.absolute = absolute;
+    s.positive = positive;
+    s.negative = negative;
+    // The slope of f at each node from its neighbours: the three-point rule for unequal
+    // steps, one-sided at the ends, and 0 where two nodes coincide. The slope over each gap
+    // between nodes serves the nodes on both of its sides.
+    std::array<double, RULE_POINTS - 1> gap_slope;
+    for (std::size_t k = 0; k + 1 < RULE_POINTS; ++k)
+        gap_slope[k] = (ys[k + 1] - ys[k]) / (xs[k + 1] - xs[k]);
+    std::array<double, RULE_POINTS> slope;
+    slope[0] = xs[1] - xs[0] > 0.0 ? gap_slope[0] : 0.0;
+    for (std::size_t k = 1; k + 1 < RULE_POINTS; ++k) {
+        const double left = xs[k] - xs[k - 1];
+        const double right = xs[k + 1] - xs[k];
+        const double three_point =
+            (gap_slope[k - 1] * right + gap_slope[k] * left) / (left + right);
+        slope[k] = kept_or_zero(three_point, (left > 0.0) & (right > 0.0));
+    }
+    constexpr std::size_t LAST = RULE_POINTS - 1;
+    slope[LAST] = xs[LAST] - xs[LAST - 1] > 0.0 ? gap_slope[LAST - 1] : 0.0;
+
+    // The standard deviation of x's rounding, half a unit in its last place spread evenly.
+    constexpr double UNIFORM = 0.28867513459481287;  // 1 / (2 sqrt 3)
+    // What is left of that rounding after the first-order correction below, whose slope
+    // comes from neighbouring nodes; a generous share, for panels that are barely resolved.
+    constexpr double UNCORRECTED = 0.1;
+    const double mean = 0.5 * kronrod;
+    const double half = p.half;
+    std::array<double, RULE_POINTS> spread;
+    std::array<double, RULE_POINTS> correction;
+    std::array<double, RULE_POINTS>& deviations = s.deviations;
+    for (std::size_t k = 0; k < RULE_POINTS; ++k) {
+        spread[k] = r.kronrod[k] * std::fabs(ys[k] - mean);
+        // f at the true node is f at the double plus slope times the shift between them: the
+        // nodes' rounding would otherwise cost digits wherever |x| is large against the
+        // panel, or f is steep.
+        correction[k] = r.kronrod[k] * slope[k] * p.shift[k];
+        const double ulp = unit_in_last_place(xs[k]);
+        deviations[k] = r.kronrod[k] * half * std::fabs(slope[k]) * ulp * UNIFORM * UNCORRECTED;
+    }
+    double spread_sum = 0.0;
+    double correction_sum = 0.0;
+    double variance = 0.0;
+    for (std::size_t k = 0; k < RULE_POINTS; ++k) {
+        spread_sum += spread[k];
+        correction_sum += correction[k];
+        variance += deviations[k] * deviations[k];
+    }
+    s.spread = spread_sum;
+    s.correction = correction_sum;
+    s.variance = variance;
+}
+
+__attribute__((target("avx2,fma"))) void place_nodes_fma(NodePlacement& p) {
+    place_nodes_body(p);
+}
+
+void place_nodes_plain(NodePlacement& p) {
+    place_nodes_body(p);
+}
+
+__attribute__((target("avx2,fma"))) void apply_rule_fma(const NodePlacement& p, RuleSums& s) {
+    apply_rule_body(p, s);
+}
+
+void apply_rule_plain(const NodePlacement& p, RuleSums& s) {
+    apply_rule_body(p, s);
+}
+
+// FMA and AVX2 came together on almost every CPU; one without the other takes the plain path.
+bool has_fma() {
+    static const bool fma = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
+    }();
+    return fma;
+}
+
+// The nodes of the panel from p.lo to p.hi into p.xs and p.shift.
+void place_nodes(NodePlacement& p) {
+    if (has_fma()) {
+        place_nodes_fma(p);
+    } else {
+        place_nodes_plain(p);
+    }
+}
+
+// The rule's sums of the values s.ys at the nodes p.xs.
+void apply_rule(const NodePlacement& p, RuleSums& s) {
+    if (has_fma()) {
+        apply_rule_fma(p, s);
+    } else {
+        apply_rule_plain(p, s);
+    }
+}
+
 // A point's state: whether the integrand is defined and finite there, then the curve's piece
 // state. Where it changes, the integrand may jump, bend, or start or stop failing.
 using State = std::vector<std::int64_t>;
@@ -132,7 +314,7 @@ class Probe {
         ++probes;
         const Evaluation e = f_.eval(x);
         State s;
-        s.push_back(!e.ok()                    ? static_cast<std::int64_t>(e.fault.code)
+        s.push_back(!e.ok()                   ? static_cast<std::int64_t>(e.fault.code)
                     : !std::isfinite(e.value) ? NOT_FINITE
                                               : 0);
         f_.piece_state(x, s);
@@ -241,6 +423,35 @@ std::vector<Segment> segments_of(Probe& probe, std::span<const double> xs) {
     return out;
 }
 
+// fifteenth_digit(v) of a running total, which changes a little at every step: its logarithm and
+// power are worked out again only once the total leaves the stretch of its decade where the
+// decade is certain, a part in a billion inside the decade's ends.
+class FifteenthDigit {
+  public:
+    double of(double v) {
+        const double magnitude = std::fabs(v);
+        if (magnitude >= low_ && magnitude <= high_) return digit_;
+        digit_ = fifteenth_digit(v);
+        low_ = std::numeric_limits<double>::infinity();
+        high_ = 0.0;
+        if (digit_ == 0.0) return digit_;
+        const double decade = std::floor(std::log10(magnitude));
+        // Far from the ends of the double range, where the powers of ten are as accurate as
+        // doubles go, the margin is a million times the error of the powers and of the
+        // logarithm.
+        if (std::fabs(decade) <= 290.0) {
+            low_ = std::pow(10.0, decade) * (1.0 + 1e-9);
+            high_ = std::pow(10.0, decade + 1.0) * (1.0 - 1e-9);
+        }
+        return digit_;
+    }
+
+  private:
+    double low_ = std::numeric_limits<double>::infinity();
+    double high_ = 0.0;
+    double digit_ = 0.0;
+};
+
 struct Panel {
     double lo;
     double hi;
@@ -262,6 +473,7 @@ class Integrator {
     // The integral over [lo, hi], lo < hi.
     void run(double lo, double hi) {
         start(lo, hi);
+        reserve_panels(0);
         std::vector<double> scan(SCAN_INTERVALS + 1);
         const double step = (0.5 * hi - 0.5 * lo) / static_cast<double>(SCAN_INTERVALS) * 2.0;
         for (std::size_t i = 0; i <= SCAN_INTERVALS; ++i)
@@ -299,14 +511,17 @@ class Integrator {
 
     // Panels over [lo, hi], as many as its share of the smooth length deserves.
     void first_panels(double lo, double hi, double smooth_length) {
-        const double share = smooth_length > 0.0 ? std::min(1.0, width_of(lo, hi) / smooth_length) : 1.0;
+        const double share =
+            smooth_length > 0.0 ? std::min(1.0, width_of(lo, hi) / smooth_length) : 1.0;
         const int count = std::max(1, static_cast<int>(std::lround(FIRST_PANELS * share)));
+        std::vector<std::pair<double, double>> bounds;
         double start = lo;
         for (int k = 1; k <= count; ++k) {
             const double end = k == count ? hi : between(lo, hi, static_cast<double>(k) / count);
-            if (end > start) add_panel(start, end, 0);
+            if (end > start) bounds.emplace_back(start, end);
             start = end;
         }
+        add_panels(bounds);
     }
 
     // The integral over panels already worked out and pieces still to be, which together
@@ -315,12 +530,12 @@ class Integrator {
                        std::span<const std::pair<double, double>> pieces,
                        std::vector<LeftOutPart> left_out, double gaps) {
         start(lo, hi);
+        reserve_panels(done.size() + pieces.size());
         left_out_ = std::move(left_out);
         gaps_ = gaps;
         for (const Panel& p : done)
             push(p);
-        for (const auto& [p_lo, p_hi] : pieces)
-            add_panel(p_lo, p_hi, 0);
+        add_panels(pieces);
         refine();
     }
 
@@ -351,7 +566,8 @@ class Integrator {
         area.value = sign * value.value();
         area.error = truncation + rounding + gaps_;
         area.evaluations = evaluations_ + probe_.probes;
-        if (!diverged_ && !converged(value.value(), abs_value.value(), active_error_total(active))) {
+        if (!diverged_ &&
+            !converged(value.value(), abs_value.value(), active_error_total(active))) {
             const Panel* worst = nullptr;
             const std::array<const std::vector<Panel>*, 2> lists{&done_, &active};
             for (const std::vector<Panel>* list : lists) {
@@ -372,10 +588,13 @@ class Integrator {
         return area;
     }
 
-    // Every panel, by ascending x, for a later look at the same integrand.
-    std::vector<Panel> panels() const {
-        std::vector<Panel> out(done_);
-        out.insert(out.end(), active_.begin(), active_.end());
+    // Every panel, by ascending x, for a later look at the same integrand; the integrator has
+    // none left after it.
+    std::vector<Panel> take_panels() {
+        std::vector<Panel> out = std::move(active_);
+        out.insert(out.end(), done_.begin(), done_.end());
+        active_.clear();
+        done_.clear();
         std::sort(out.begin(), out.end(),
                   [](const Panel& p, const Panel& q) { return p.lo < q.lo; });
         return out;
@@ -391,6 +610,14 @@ class Integrator {
         lo_ = lo;
         hi_ = hi;
         next_growth_check_ = 1e-9 * width_of(lo, hi);
+    }
+
+    // Room for the open panels at once: each cut spends two panels' evaluations and adds one
+    // panel, so the budget bounds how many there can be beyond the `given` ones. Growing the
+    // heap step by step would copy it each time, into memory the system must hand out anew.
+    void reserve_panels(std::size_t given) {
+        active_.reserve(given + budget_ / (2 * RULE_POINTS) +
+                        2 * static_cast<std::size_t>(FIRST_PANELS));
     }
 
     static double active_error_total(const std::vector<Panel>& panels) {
@@ -456,87 +683,84 @@ class Integrator {
     // Applies the rule to [lo, hi]; where nodes fail, cuts the panel at the edges of the
     // failing stretches and applies it to the rest.
     void add_panel(double lo, double hi, int depth) {
-        const Rule& r = rule();
-        // The panel's half width and centre, and what their rounding left out.
-        double half_error = 0.0;
-        const double half = two_sum(0.5 * hi, -0.5 * lo, half_error);
-        double centre_error = 0.0;
-        const double centre = two_sum(0.5 * lo, 0.5 * hi, centre_error);
-        std::array<double, RULE_POINTS> xs;
-        // How far each node's true place lies from the double it is evaluated at.
-        std::array<double, RULE_POINTS> shift;
-        for (std::size_t k = 0; k < RULE_POINTS; ++k) {
-            const double product = half * r.node[k];
-            const double product_error = std::fma(half, r.node[k], -product);
-            double sum_error = 0.0;
-            const double x = two_sum(centre, product, sum_error);
-            xs[k] = std::clamp(x, lo, hi);
-            shift[k] = (x - xs[k]) + sum_error + product_error + centre_error +
-                       half * r.node_tail[k] + half_error * r.node[k];
-        }
-        std::array<Evaluation, RULE_POINTS> ys;
-        f_.eval_many(xs, ys);
+        NodePlacement nodes;
+        place(nodes, lo, hi);
+        f_.eval_many(nodes.xs, node_values_);
         evaluations_ += RULE_POINTS;
+        finish_panel(nodes, node_values_.data(), depth);
+    }
 
+    // add_panel for each of the panels in turn, the nodes of a batch of them evaluated in one
+    // bulk call.
+    void add_panels(std::span<const std::pair<double, double>> bounds) {
+        std::array<NodePlacement, BATCH_PANELS> nodes;
+        std::array<double, BATCH_PANELS * RULE_POINTS> xs;
+        for (std::size_t first = 0; first < bounds.size(); first += BATCH_PANELS) {
+            const std::size_t count = std::min(BATCH_PANELS, bounds.size() - first);
+            for (std::size_t i = 0; i < count; ++i) {
+                place(nodes[i], bounds[first + i].first, bounds[first + i].second);
+                std::copy(nodes[i].xs.begin(), nodes[i].xs.end(), xs.begin() + i * RULE_POINTS);
+            }
+            f_.eval_many(std::span<const double>(xs.data(), count * RULE_POINTS),
+                         std::span<Evaluation>(batch_values_.data(), count * RULE_POINTS));
+            evaluations_ += count * RULE_POINTS;
+            for (std::size_t i = 0; i < count; ++i)
+                finish_panel(nodes[i], batch_values_.data() + i * RULE_POINTS, 0);
+        }
+    }
+
+    // The panel's half width and centre, and what their rounding left out, then its nodes.
+    static void place(NodePlacement& nodes, double lo, double hi) {
+        nodes.lo = lo;
+        nodes.hi = hi;
+        nodes.half = two_sum(0.5 * hi, -0.5 * lo, nodes.half_error);
+        nodes.centre = two_sum(0.5 * lo, 0.5 * hi, nodes.centre_error);
+        place_nodes(nodes);
+    }
+
+    // The rule applied to the values `ys` at the panel's nodes, and the panel put on the heap;
+    // where nodes fail, the panel is cut around them instead.
+    void finish_panel(const NodePlacement& nodes, const Evaluation* ys, int depth) {
+        const double lo = nodes.lo;
+        const double hi = nodes.hi;
         bool bad = false;
-        for (const Evaluation& y : ys)
-            bad |= !y.ok() || !std::isfinite(y.value);
+        RuleSums sums;
+        for (std::size_t k = 0; k < RULE_POINTS; ++k) {
+            bad |= !ys[k].ok() || !std::isfinite(ys[k].value);
+            sums.ys[k] = ys[k].value;
+        }
         if (bad) {
-            split_around_failures(lo, hi, xs, depth);
+            split_around_failures(lo, hi, nodes.xs, depth);
             return;
         }
+        apply_rule(nodes, sums);
 
-        double kronrod = 0.0;
-        double gauss = 0.0;
-        double absolute = 0.0;
-        for (std::size_t k = 0; k < RULE_POINTS; ++k) {
-            kronrod += r.kronrod[k] * ys[k].value;
-            gauss += r.gauss[k] * ys[k].value;
-            absolute += r.kronrod[k] * std::fabs(ys[k].value);
-        }
-        const double mean = 0.5 * kronrod;
-        double spread = 0.0;
-        double correction = 0.0;
-        std::array<double, RULE_POINTS> deviations;
-        double variance = 0.0;
-        // The standard deviation of x's rounding, half a unit in its last place spread evenly.
-        constexpr double UNIFORM = 0.28867513459481287;  // 1 / (2 sqrt 3)
-        // What is left of that rounding after the first-order correction below, whose slope
-        // comes from neighbouring nodes; a generous share, for panels that are barely resolved.
-        constexpr double UNCORRECTED = 0.1;
-        for (std::size_t k = 0; k < RULE_POINTS; ++k) {
-            spread += r.kronrod[k] * std::fabs(ys[k].value - mean);
-            const double slope = slope_at(xs, ys, k);
-            // f at the true node is f at the double plus slope times the shift between them:
-            // the nodes' rounding would otherwise cost digits wherever |x| is large against the
-            // panel, or f is steep.
-            correction += r.kronrod[k] * slope * shift[k];
-            const double ulp = unit_in_last_place(xs[k]);
-            const double s = r.kronrod[k] * half * std::fabs(slope) * ulp * UNIFORM * UNCORRECTED;
-            deviations[k] = s;
-            variance += s * s;
-        }
-        double rounding = std::sqrt(variance);
+        const double half = nodes.half;
+        double rounding = std::sqrt(sums.variance);
         if (!std::isfinite(rounding)) {
             // Squares beyond the double range: the slow way, without them.
             rounding = 0.0;
-            for (const double d : deviations)
+            for (const double d : sums.deviations)
                 rounding = std::hypot(rounding, d);
         }
-        const double value = (kronrod + correction) * half + kronrod * half_error;
-        bool positive = true;
-        bool negative = true;
-        for (const Evaluation& y : ys) {
-            positive &= y.value > 0.0;
-            negative &= y.value < 0.0;
-        }
-        Panel p{lo,       hi, value, std::fabs((kronrod - gauss) * half), absolute * half,
-                rounding, positive || negative};
-        spread *= half;
+        const double value =
+            (sums.kronrod + sums.correction) * half + sums.kronrod * nodes.half_error;
+        Panel p{lo,
+                hi,
+                value,
+                std::fabs((sums.kronrod - sums.gauss) * half),
+                sums.absolute * half,
+                rounding,
+                sums.positive || sums.negative};
+        const double spread = sums.spread * half;
         // QUADPACK's estimate: the difference of the two rules overstates the error of the
-        // better one, by less the better both have converged.
-        if (spread != 0.0 && p.error != 0.0)
-            p.error = spread * std::min(1.0, std::pow(200.0 * p.error / spread, 1.5));
+        // better one, by less the better both have converged. A ratio of 1 or more makes the
+        // factor 1, the power of a number not below 1 being not below 1, so the power is
+        // worked out only below.
+        if (spread != 0.0 && p.error != 0.0) {
+            const double ratio = 200.0 * p.error / spread;
+            p.error = spread * (ratio >= 1.0 ? 1.0 : std::min(1.0, std::pow(ratio, 1.5)));
+        }
         if (!std::isfinite(p.value) || !std::isfinite(p.error)) {
             // Values so large that their sum overflows: the panel is as unknown as a failing one.
             p.value = 0.0;
@@ -544,24 +768,6 @@ class Integrator {
             p.abs_value = 0.0;
         }
         push(p);
-    }
-
-    // The slope of f at node k from its neighbours: the three-point rule for unequal steps,
-    // one-sided at the ends.
-    static double slope_at(const std::array<double, RULE_POINTS>& xs,
-                           const std::array<Evaluation, RULE_POINTS>& ys, std::size_t k) {
-        if (k == 0 || k + 1 == RULE_POINTS) {
-            const std::size_t a = k == 0 ? 0 : k - 1;
-            const std::size_t b = a + 1;
-            const double run = xs[b] - xs[a];
-            return run > 0.0 ? (ys[b].value - ys[a].value) / run : 0.0;
-        }
-        const double left = xs[k] - xs[k - 1];
-        const double right = xs[k + 1] - xs[k];
-        if (!(left > 0.0 && right > 0.0)) return 0.0;
-        const double left_slope = (ys[k].value - ys[k - 1].value) / left;
-        const double right_slope = (ys[k + 1].value - ys[k].value) / right;
-        return (left_slope * right + right_slope * left) / (left + right);
     }
 
     void split_around_failures(double lo, double hi, const std::array<double, RULE_POINTS>& xs,
@@ -598,7 +804,7 @@ class Integrator {
 
     void refine() {
         while (!active_.empty() && evaluations() < budget_) {
-            const double tolerance = std::max(0.05 * fifteenth_digit(value_), EPS * abs_value_);
+            const double tolerance = std::max(0.05 * value_digit_.of(value_), EPS * abs_value_);
             if (active_error_ <= tolerance) break;
             const Panel worst = active_.front();
             if (width_of(worst.lo, worst.hi) <= next_growth_check_) {
@@ -612,8 +818,9 @@ class Integrator {
             value_ -= worst.value;
             abs_value_ -= worst.abs_value;
             const double mid = midpoint(worst.lo, worst.hi);
-            add_panel(worst.lo, mid, 0);
-            add_panel(mid, worst.hi, 0);
+            const std::array<std::pair<double, double>, 2> halves{
+                {{worst.lo, mid}, {mid, worst.hi}}};
+            add_panels(halves);
             // The running totals drift as panels come and go; start them again now and then.
             if (++steps_ % 256 == 0) resum();
         }
@@ -676,11 +883,18 @@ class Integrator {
     const Curve& f_;
     Probe probe_;
     std::size_t budget_;
+    FifteenthDigit value_digit_;
     double lo_ = 0.0;
     double hi_ = 0.0;
     std::vector<Panel> active_;  ///< a heap, the panel with the largest error on top
-    std::vector<Panel> done_;  ///< too narrow to cut again
+    std::vector<Panel> done_;    ///< too narrow to cut again
     std::vector<LeftOutPart> left_out_;
+    // The values at one panel's nodes, and at a batch's, kept from panel to panel: an array of
+    // evaluations made afresh is zeroed first, which cost more than the rest of the bookkeeping
+    // around it. A panel cut around failing nodes adds its pieces one at a time, so a batch's
+    // values stay as they are until all its panels are done.
+    std::array<Evaluation, RULE_POINTS> node_values_;
+    std::array<Evaluation, BATCH_PANELS * RULE_POINTS> batch_values_;
     std::size_t evaluations_ = 0;
     std::size_t steps_ = 0;
     double active_error_ = 0.0;
@@ -702,15 +916,13 @@ std::pair<double, double> bracket_zero(const Curve& f, double lo, double f_lo, d
                                        double f_hi) {
     const auto value = [&](double x) {
         const Evaluation e = f.eval(x);
-        if (!e.ok() || !std::isfinite(e.value))
-            throw std::domain_error("no value");
+        if (!e.ok() || !std::isfinite(e.value)) throw std::domain_error("no value");
         return e.value;
     };
     try {
         std::uintmax_t iterations = 200;
-        return boost::math::tools::toms748_solve(value, lo, hi, f_lo, f_hi,
-                                                 boost::math::tools::eps_tolerance<double>(),
-                                                 iterations);
+        return boost::math::tools::toms748_solve(
+            value, lo, hi, f_lo, f_hi, boost::math::tools::eps_tolerance<double>(), iterations);
     } catch (const std::exception&) {
         // A failure inside: plain bisection on the sign keeps the bracket.
         while (true) {
@@ -738,51 +950,64 @@ struct MagnitudePanels {
 };
 
 MagnitudePanels magnitude_panels(const Curve& f, const std::vector<Panel>& panels) {
-    std::vector<double> xs;
-    xs.reserve(panels.size() * (SIGN_LOOKS + 1));
-    for (const Panel& p : panels) {
-        for (std::size_t k = 0; k <= SIGN_LOOKS; ++k)
-            xs.push_back(k == SIGN_LOOKS ? p.hi
-                                         : between(p.lo, p.hi, static_cast<double>(k) / SIGN_LOOKS));
-    }
-    std::vector<double> ys(xs.size());
-    sample_values(f, xs, ys.data(), [](const Evaluation& e) {
-        return e.ok() && std::isfinite(e.value) ? e.value : std::numeric_limits<double>::quiet_NaN();
-    });
+    constexpr std::size_t LOOKS = SIGN_LOOKS + 1;
+    // Panels are looked at a block at a time, so that the points and values stay on the stack.
+    constexpr std::size_t BLOCK_PANELS = EVALUATION_BLOCK / LOOKS;
+    std::array<double, BLOCK_PANELS * LOOKS> xs;
+    std::array<double, BLOCK_PANELS * LOOKS> ys;
     MagnitudePanels out;
+    out.done.reserve(panels.size());
     out.pieces.reserve(panels.size());
     // Zeros beyond the breakpoints' share are left to the adaptivity, as jumps are.
     std::size_t searches = 0;
-    for (std::size_t p = 0; p < panels.size(); ++p) {
-        const std::size_t first = p * (SIGN_LOOKS + 1);
-        const std::size_t end = first + SIGN_LOOKS + 1;
-        bool one_sign = panels[p].one_sign;
-        for (std::size_t k = first; k < end; ++k)
-            one_sign &= ys[k] * ys[first] > 0.0;
-        if (one_sign) {
-            Panel magnitude = panels[p];
-            magnitude.value = std::fabs(magnitude.value);
-            out.done.push_back(magnitude);
-            continue;
+    for (std::size_t block = 0; block < panels.size(); block += BLOCK_PANELS) {
+        const std::size_t count = std::min(BLOCK_PANELS, panels.size() - block);
+        for (std::size_t p = 0; p < count; ++p) {
+            const Panel& panel = panels[block + p];
+            for (std::size_t k = 0; k < LOOKS; ++k) {
+                xs[p * LOOKS + k] = k == SIGN_LOOKS ? panel.hi
+                                                    : between(panel.lo, panel.hi,
+                                                              static_cast<double>(k) / SIGN_LOOKS);
+            }
         }
-        double start = panels[p].lo;
-        for (std::size_t k = first; k + 1 < end; ++k) {
-            const double y0 = ys[k];
-            const double y1 = ys[k + 1];
-            double cut_lo;
-            double cut_hi;
-            if (y1 == 0.0 && k + 2 < end) {
-                cut_lo = cut_hi = xs[k + 1];
-            } else if (((y0 < 0.0 && y1 > 0.0) || (y0 > 0.0 && y1 < 0.0)) &&
-                       ++searches <= MAX_BREAKPOINTS) {
-                std::tie(cut_lo, cut_hi) = bracket_zero(f, xs[k], y0, xs[k + 1], y1);
-            } else {
+        sample_values(f, std::span<const double>(xs.data(), count * LOOKS), ys.data(),
+                      [](const Evaluation& e) {
+                          return e.ok() && std::isfinite(e.value)
+                                     ? e.value
+                                     : std::numeric_limits<double>::quiet_NaN();
+                      });
+        for (std::size_t p = 0; p < count; ++p) {
+            const Panel& panel = panels[block + p];
+            const std::size_t first = p * LOOKS;
+            const std::size_t end = first + LOOKS;
+            bool one_sign = panel.one_sign;
+            for (std::size_t k = first; k < end; ++k)
+                one_sign &= ys[k] * ys[first] > 0.0;
+            if (one_sign) {
+                Panel magnitude = panel;
+                magnitude.value = std::fabs(magnitude.value);
+                out.done.push_back(magnitude);
                 continue;
             }
-            if (cut_lo > start) out.pieces.emplace_back(start, cut_lo);
-            start = std::max(start, cut_hi);
+            double start = panel.lo;
+            for (std::size_t k = first; k + 1 < end; ++k) {
+                const double y0 = ys[k];
+                const double y1 = ys[k + 1];
+                double cut_lo;
+                double cut_hi;
+                if (y1 == 0.0 && k + 2 < end) {
+                    cut_lo = cut_hi = xs[k + 1];
+                } else if (((y0 < 0.0 && y1 > 0.0) || (y0 > 0.0 && y1 < 0.0)) &&
+                           ++searches <= MAX_BREAKPOINTS) {
+                    std::tie(cut_lo, cut_hi) = bracket_zero(f, xs[k], y0, xs[k + 1], y1);
+                } else {
+                    continue;
+                }
+                if (cut_lo > start) out.pieces.emplace_back(start, cut_lo);
+                start = std::max(start, cut_hi);
+            }
+            if (panel.hi > start) out.pieces.emplace_back(start, panel.hi);
         }
-        if (panels[p].hi > start) out.pieces.emplace_back(start, panels[p].hi);
     }
     return out;
 }
@@ -812,12 +1037,12 @@ SignedAndAbsoluteArea integrate_areas(const Curve& f, double a, double b, std::s
         return {area, area};
     }
     const std::size_t spent = signed_part.evaluations();
-    // The panels that resolve f resolve its sign changes too: a few points in each find the
-    // zeros where |f| bends, and each panel is cut at its zeros.
-    const MagnitudePanels panels = magnitude_panels(f, signed_part.panels());
     const double gaps = signed_part.gaps();
     SignedAndAbsoluteArea areas;
     areas.signed_area = signed_part.result(b < a ? -1.0 : 1.0);
+    // The panels that resolve f resolve its sign changes too: a few points in each find the
+    // zeros where |f| bends, and each panel is cut at its zeros.
+    const MagnitudePanels panels = magnitude_panels(f, signed_part.take_panels());
     const AbsCurve magnitude(f);
     Integrator integrator(magnitude, budget > spent ? budget - spent : 0);
     integrator.run_on_panels(lo, hi, panels.done, panels.pieces, areas.signed_area.left_out, gaps);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,6 +187,20 @@ TEST(Analyze, FastOscillationIsCutAfterSorting) {
     EXPECT_NEAR(points.back().x, 2.27, 0.01);
 }
 
+// The sine gives more zeros over [0, 10] than the list holds; the double root at 0.50003, with
+// no sign change, is found only as a flat point, and lies left of them all.
+TEST(Analyze, FlatPointLeftOfTheCutIsStillAZero) {
+    const std::vector<AnalysisPoint> points =
+        analyze_text("(x - 0.50003)^2 * (x <= 1) + sin(2000x) * (x > 1)", 0, 10, -1, 1);
+    ASSERT_EQ(points.size(), 1000u);
+    EXPECT_EQ(points[0].kind, "x = 0");
+    ASSERT_EQ(points[1].kind, "y = 0");
+    EXPECT_NEAR(points[1].x, 0.50003, 1e-8);
+    EXPECT_EQ(points[1].y, 0.0);
+    EXPECT_EQ(points.back().kind, "y = 0");
+    EXPECT_NEAR(points.back().x, 8.831, 1e-3);
+}
+
 TEST(Analyze, FailedSamplesAreGaps) {
     const std::vector<AnalysisPoint> points = analyze_text("sqrt(x) - 1", -4, 4);
     ASSERT_EQ(kinds_of(points), (Kinds{"x = 0", "y = 0"}));
@@ -320,6 +335,54 @@ TEST(LevelCrossings, PoleIsRejectedAndFailedSamplesAreGaps) {
     // The sample at 0.5 fails, so no interval brackets the sign change across the pole.
     EXPECT_TRUE(find_level_crossings(compile_fn("1/(x - 0.5)"), 0, 0, 1, 2).empty());
     EXPECT_EQ(find_level_crossings(compile_fn("1/(x - 0.5) + 3"), 0, 0, 1, 10).size(), 1u);
+}
+
+// The halving that may give up gives bisect_bracket's very point, with the same evaluations, or
+// nothing, and then only for a point closer to the anchor than the distance, and sooner.
+TEST(Bisection, GivesUpOnlyOnPointsThatWouldMerge) {
+    struct Row {
+        const char* text;
+        double level;
+        double l;
+        double r;
+        int steps;
+    };
+    const Row rows[] = {
+        {"x - 0.3", 0, 0, 1, 32},
+        {"sin(1000x)", 0, 0.003, 0.0033, 32},
+        {"x^3", 0.5, 0.7, 0.9, 24},
+        {"x - 0.3", 0, 0.3, 1, 26},  // the zero on the left end
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const CurveFunction f = compile_fn(row.text);
+        const double at_l = f(row.l) - row.level;
+        const CountingCurve whole_count(f);
+        const double z = bisect_bracket(whole_count, row.level, row.l, row.r, at_l, row.steps);
+        const double distance = (z - row.l) + 0.1 * (row.r - row.l);
+        std::size_t gave_up = 0;
+        // Anchors from two distances left of the bracket up to its left end, so that both
+        // outcomes come up.
+        for (int k = 0; k <= 200; ++k) {
+            const double anchor = row.l - 2.0 * distance * (200 - k) / 200.0;
+            const CountingCurve counted(f);
+            const std::optional<double> apart = bisect_bracket_apart(
+                counted, row.level, row.l, row.r, at_l, row.steps, anchor, distance);
+            if (apart) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(*apart), std::bit_cast<std::uint64_t>(z));
+                EXPECT_EQ(counted.count(), whole_count.count());
+            } else {
+                EXPECT_LT(z - anchor, distance) << anchor;
+                EXPECT_LE(counted.count(), whole_count.count());
+                gave_up += counted.count() < whole_count.count();
+            }
+            // A point far enough from the anchor is always given.
+            if (z - anchor >= distance) {
+                EXPECT_TRUE(apart.has_value()) << anchor;
+            }
+        }
+        EXPECT_GT(gave_up, 0u);
+    }
 }
 
 TEST(Derivative, CentralDifference) {
