@@ -29,7 +29,9 @@ std::string format_area(const Area& area) {
     const double error = area.error;
     if (!std::isfinite(value) || !std::isfinite(error)) return "undefined";
     if (std::fabs(value) <= error) return "0";
-    if (error < fifteenth_digit(value)) return format_16_digits(value);
+    // A bound of 0 is an exact value; so small a value that a unit in its fifteenth digit is
+    // below the smallest double has a bound of 0 to be shown in full.
+    if (!(error > 0.0) || error < fifteenth_digit(value)) return format_16_digits(value);
 
     // The bound, rounded up to two significant digits so that it still bounds.
     int exponent = static_cast<int>(std::floor(std::log10(error)));

@@ -29,6 +29,9 @@ TEST(AreaText, ShowsOnlyTheDigitsTheBoundVouchesFor) {
         {1.7724538509055159, 8e-16, "1.772453850905516"},
         {-0.9999999999999998, 5e-16, "-0.9999999999999998"},
         {1e-300, 1e-316, "1e-300"},
+        // Exact, and so small that a unit in its fifteenth digit is below every double.
+        {5e-324, 0.0, "4.940656458412465e-324"},
+        {-2.5e-320, 0.0, "-2.499972167956708e-320"},
         // Zero within the bound.
         {-1.6653345369377348e-16, 1.07e-15, "0"},
         {0.0, 0.0, "0"},
