@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 
 namespace quadrix {
 
@@ -13,6 +14,9 @@ namespace {
 
 // What Qt's own drop-down interface offers a screen reader (the list as the one child, the
 // current item as the value, opening and closing as actions), with the name the program gave.
+// The current item is the description as well: this Qt has no selection interface on AT-SPI,
+// so a screen reader cannot find the item in the list, but it reads a focused control's
+// description and speaks a new one.
 class NamedComboAccessible : public QAccessibleWidget {
   public:
     explicit NamedComboAccessible(QComboBox* combo)
@@ -21,6 +25,8 @@ class NamedComboAccessible : public QAccessibleWidget {
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return combo()->accessibleName();
         if (t == QAccessible::Value) return combo()->currentText();
+        if (t == QAccessible::Description && combo()->accessibleDescription().isEmpty())
+            return combo()->currentText();
         return QAccessibleWidget::text(t);
     }
 
@@ -62,6 +68,21 @@ QAccessibleInterface* named_combo(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+void name_combo(QComboBox* combo, const QString& name) {
+    install_named_combo_accessibility();
+    combo->setAccessibleName(name);
+    const auto select_current = [combo] {
+        const QModelIndex current = combo->model()->index(
+            combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
+        combo->view()->selectionModel()->setCurrentIndex(current,
+                                                         QItemSelectionModel::ClearAndSelect);
+        QAccessibleEvent changed(combo, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    };
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, select_current);
+    select_current();
+}
 
 void install_named_combo_accessibility() {
     static const bool installed = (QAccessible::installFactory(named_combo), true);

@@ -119,10 +119,14 @@ class ElidedLabel : public QLabel {
 };
 
 // Names a field for assistive technology. The label beside it becomes its buddy, so that a
-// screen reader relates the two; the name is given as well, because the label's text ("a  =",
-// "Quick math:") is not how the field should be read out.
+// screen reader relates the two. Screen readers call a field by its label when it has one,
+// and the label's text ("a  =", "Quick math:") is not how the field should be read out, so
+// the label and the field both take the name.
 void name_field(QWidget* field, QLabel* beside, const QString& name) {
-    if (beside) beside->setBuddy(field);
+    if (beside) {
+        beside->setBuddy(field);
+        beside->setAccessibleName(name);
+    }
     field->setAccessibleName(name);
 }
 
@@ -152,7 +156,6 @@ QLineEdit* Quadrix::result_entry(BoundText* value, int chars, int font_points, c
 }
 
 void Quadrix::build() {
-    install_named_combo_accessibility();
     approx_var = bound("approx_var", QStringLiteral("-"));
     solve_f_var = bound("solve_f_var", QStringLiteral("-"));
     solve_g_var = bound("solve_g_var", QStringLiteral("-"));
@@ -356,8 +359,8 @@ QComboBox* Quadrix::make_curve_combo(const char* name, const QString& accessible
                                      BoundText* shown, const std::function<void()>& on_choice) {
     auto* combo = new QComboBox;
     combo->setObjectName(QLatin1String(name));
-    // Named before anything can ask for its accessible interface, which is made once, by name.
-    combo->setAccessibleName(accessible_name);
+    // Named before its first item, which already asks for its accessible interface.
+    name_combo(combo, accessible_name);
     combo->setFont(make_font("Segoe UI", 10));
     for (const auto& [text, key] : entries)
         combo->addItem(text, QString::fromStdString(key));

@@ -4,9 +4,11 @@
 // Qt's accessibility interfaces, and where Tab takes the focus.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -149,6 +151,23 @@ class AccessibilityTest : public QObject {
         const QLabel* beside = buddy_label(window, field);
         QVERIFY2(beside, "no label has the field as its buddy");
         QCOMPARE(beside->text(), label);
+        // Screen readers call a labelled field by its label's name.
+        QCOMPARE(accessible_text(const_cast<QLabel*>(beside), QAccessible::Name), name);
+    }
+
+    // Qt's AT-SPI bridge has no way to a drop-down's current item but its description.
+    void drop_downs_describe_their_current_item() {
+        QuietWindow window;
+        auto* combo = window.findChild<QComboBox*>(QStringLiteral("fg_b_combo"));
+        QVERIFY(combo);
+        QCOMPARE(accessible_text(combo, QAccessible::Description), QStringLiteral("g(x)"));
+        QCOMPARE(accessible_text(combo, QAccessible::Value), QStringLiteral("g(x)"));
+        window.fg_b_var->set_text(QStringLiteral("F(x)"));
+        QCOMPARE(accessible_text(combo, QAccessible::Description), QStringLiteral("F(x)"));
+        QCOMPARE(accessible_text(combo, QAccessible::Name), QStringLiteral("Curve B"));
+        // The item is also the one selected in the closed list.
+        QCOMPARE(combo->view()->selectionModel()->selectedIndexes().value(0).data().toString(),
+                 QStringLiteral("F(x)"));
     }
 
     // A control added later without a name fails here, not in front of a screen-reader user.

@@ -19,6 +19,7 @@ from gi.repository import GLib
 
 STARTUP_SECONDS = 90  # a sanitized build on a busy machine starts slowly
 SETTLE_SECONDS = 30
+STARTS = 3
 
 # Every text field on show at start-up (the Area tab is open), by the name a screen reader says.
 TEXT_FIELDS = sorted([
@@ -72,13 +73,13 @@ def fresh(accessible, read):
     return read(accessible)
 
 
-def find_application(pid, deadline):
+def find_application(proc, deadline):
     desktop = pyatspi.Registry.getDesktop(0)
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and proc.poll() is None:
         try:
             for i in range(desktop.childCount):
                 app = desktop.getChildAtIndex(i)
-                if app is not None and app.get_process_id() == pid and app.childCount > 0:
+                if app is not None and app.get_process_id() == proc.pid and app.childCount > 0:
                     return app
         except Exception:
             pass  # the registry is still starting, or the program is
@@ -130,9 +131,16 @@ def main():
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
     })
     log = open(os.environ.get("QUADRIX_ATSPI_LOG", os.devnull), "w")
-    proc = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+    deadline = time.monotonic() + STARTUP_SECONDS
+    # A program that ends at once (the display not yet taking clients, say) is started again.
+    for attempt in range(1, STARTS + 1):
+        proc = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+        app = find_application(proc, deadline)
+        if app is not None or proc.poll() is None or time.monotonic() >= deadline:
+            break
+        print(f"The program ended with {proc.returncode} at start {attempt}", flush=True)
+        time.sleep(2)
     try:
-        app = find_application(proc.pid, time.monotonic() + STARTUP_SECONDS)
         if app is None:
             print("FAIL: the program never showed up on the accessibility bus", flush=True)
             return 1
@@ -153,8 +161,19 @@ def main():
         texts = sorted(o.name for o in objects if o.getRole() == pyatspi.ROLE_TEXT)
         check(texts == TEXT_FIELDS, f"text fields on show are named {texts}, not {TEXT_FIELDS}")
 
-        combos = [o.name for o in objects if o.getRole() == pyatspi.ROLE_COMBO_BOX]
-        check(combos == DROP_DOWNS, f"drop-downs on show are named {combos}, not {DROP_DOWNS}")
+        combos = [o for o in objects if o.getRole() == pyatspi.ROLE_COMBO_BOX]
+        names = [o.name for o in combos]
+        check(names == DROP_DOWNS, f"drop-downs on show are named {names}, not {DROP_DOWNS}")
+        items = [o.description for o in combos]
+        check(items == ["f(x)", "g(x)"], f"drop-downs on show describe {items}")
+
+        # A screen reader calls a field by the label that labels it, so the label says it too.
+        for field in (o for o in objects if o.getRole() == pyatspi.ROLE_TEXT):
+            for relation in field.getRelationSet():
+                if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                    for i in range(relation.getNTargets()):
+                        label = relation.getTarget(i).name
+                        check(label == field.name, f"{field.name} is labelled {label!r}")
 
         buttons = {o.name: o for o in objects if o.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         for name, description in AXIS_BUTTONS.items():

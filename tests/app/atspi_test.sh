@@ -51,8 +51,10 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 export QUADRIX_ATSPI_LOG="$work/program.log"
 status=0
 dbus-run-session -- "$python" "$here/atspi_check.py" "$program" || status=$?
-if [ "$status" -ne 0 ] && [ -s "$work/program.log" ]; then
-  echo "--- the program's output:"
-  tail -n 50 "$work/program.log"
+if [ "$status" -ne 0 ]; then
+  kill -0 "$xvfb_pid" 2>/dev/null || echo "--- Xvfb on $DISPLAY has gone away"
+  for log in program xvfb; do
+    [ -s "$work/$log.log" ] && { echo "--- $log output:"; tail -n 40 "$work/$log.log"; }
+  done
 fi
 exit "$status"
