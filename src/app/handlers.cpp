@@ -336,7 +336,10 @@ void Quadrix::show_right_panel(bool calc_mode) {
 void Quadrix::draw_results_banner() {
     const bool g_shown = state_.g_active();
     const std::string_view formula = banner_formula(state_.last_ab_source.has_value(), g_shown);
-    results_banner->draw(QString::fromUtf8(formula.data(), static_cast<qsizetype>(formula.size())));
+    const QString text = QString::fromUtf8(formula.data(), static_cast<qsizetype>(formula.size()));
+    results_banner->draw(text);
+    // The integral sign is the badge's picture; a screen reader gets it as a character.
+    results_banner->setAccessibleDescription(QStringLiteral("\u222B ") + text);
 }
 
 }  // namespace quadrix

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/qt_text.hpp"
+#include "graph/chart_summary.hpp"
 #include "graph/graph_canvas.hpp"
 #include "graph/grid_layout.hpp"
 #include "graph/legend_model.hpp"
@@ -145,14 +147,39 @@ void Quadrix::draw() {
     Plot plot = build_plot(in, std::move(recycled_list_));
     if (plot.outcome == PlotOutcome::Untouched) {
         recycled_list_ = std::move(plot.list);
+        describe_graph();
         return;
     }
     recycled_list_ = graph->set_display_list(std::move(plot.list));
-    if (plot.outcome != PlotOutcome::Drawn) return;
-    state_.single_order_key = std::move(plot.single_order_key);
-    state_.single_order_vs_f_points = std::move(plot.single_order_vs_f_points);
-    if (plot.order_series) state_.last_order_series = std::move(plot.order_series);
-    if (plot.d1_analysis_points) state_.d1_analysis_points = std::move(*plot.d1_analysis_points);
+    if (plot.outcome == PlotOutcome::Drawn) {
+        state_.single_order_key = std::move(plot.single_order_key);
+        state_.single_order_vs_f_points = std::move(plot.single_order_vs_f_points);
+        if (plot.order_series) state_.last_order_series = std::move(plot.order_series);
+        if (plot.d1_analysis_points)
+            state_.d1_analysis_points = std::move(*plot.d1_analysis_points);
+    }
+    describe_graph();
+}
+
+void Quadrix::describe_graph() {
+    const AppState& st = state_;
+    ChartContents contents;
+    if (st.f) contents.f_text = st.f->text();
+    if (st.g_active()) contents.g_text = st.g->text();
+    for (std::size_t i = 0; i < ORDER_KEYS.size(); ++i) {
+        if (st.order_vars.at(std::string(ORDER_KEYS[i])))
+            contents.orders.push_back(ORDER_LABELS[i]);
+    }
+    contents.view = st.view;
+    contents.f_points = st.points;
+    contents.g_points = st.points_g;
+    contents.crossings = st.intersections;
+    contents.touchings = st.touching_points;
+    // As the plot shades: the last A/B pair, else f against g, else f against 0 after a
+    // calculation, always between the bounds.
+    if (st.last_ab_source || (st.area_between_var && st.g_active()) || st.area)
+        contents.shaded = std::pair{st.a, st.b};
+    graph->set_description(to_qstring(chart_summary(contents)));
 }
 
 void Quadrix::refresh_legend() {

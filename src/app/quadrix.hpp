@@ -73,6 +73,8 @@ class Quadrix : public QMainWindow {
 
     /// Rebuilds the graph's picture from the state and asks the canvas to repaint.
     void draw();
+    /// The graph's description for screen readers follows the state; draw ends with it.
+    void describe_graph();
     /// Rebuilds the legend row from the state.
     void refresh_legend();
     /// The common refresh after a display toggle or an integration constant: g is compiled
@@ -169,7 +171,8 @@ class Quadrix : public QMainWindow {
     QWidget* build_solve_row();
     QWidget* build_results_column();
     QWidget* build_graph_column();
-    QComboBox* make_curve_combo(const std::vector<std::pair<QString, std::string>>& entries,
+    QComboBox* make_curve_combo(const char* name, const QString& accessible_name,
+                                const std::vector<std::pair<QString, std::string>>& entries,
                                 BoundText* shown, const std::function<void()>& on_choice);
     BoundText* bound(const char* name, const QString& initial);
     QLineEdit* result_entry(BoundText* value, int chars, int font_points, const char* name);

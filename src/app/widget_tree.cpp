@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "app/logo_canvas.hpp"
+#include "app/named_combo.hpp"
 #include "app/qt_text.hpp"
 #include "app/quadrix.hpp"
 #include "graph/graph_canvas.hpp"
@@ -116,6 +117,18 @@ class ElidedLabel : public QLabel {
                               shown, foregroundRole());
     }
 };
+
+// Names a field for assistive technology. The label beside it becomes its buddy, so that a
+// screen reader relates the two. Screen readers call a field by its label when it has one,
+// and the label's text ("a  =", "Quick math:") is not how the field should be read out, so
+// the label and the field both take the name.
+void name_field(QWidget* field, QLabel* beside, const QString& name) {
+    if (beside) {
+        beside->setBuddy(field);
+        beside->setAccessibleName(name);
+    }
+    field->setAccessibleName(name);
+}
 
 QFrame* rule(const char* color, int height) {
     auto* r = new QFrame;
@@ -245,8 +258,10 @@ QWidget* Quadrix::build_top_right_column() {
     auto* quick_row = new QWidget;
     auto* q = row(quick_row, 0, 18, 0, 0, 8);
     q->addStretch(1);
-    q->addWidget(label(QStringLiteral("Quick math:"), ACCENT, head));
+    QLabel* quick_label = label(QStringLiteral("Quick math:"), ACCENT, head);
+    q->addWidget(quick_label);
     quick_math = entry("quick_math", "Input", 13, 16);
+    name_field(quick_math, quick_label, QStringLiteral("Quick math"));
     connect(quick_math, &QLineEdit::returnPressed, this, &Quadrix::run_quick_math);
     q->addWidget(quick_math);
     layout->addWidget(quick_row);
@@ -254,9 +269,11 @@ QWidget* Quadrix::build_top_right_column() {
     auto* approx_row = new QWidget;
     auto* a = row(approx_row, 0, 4, 0, 0);
     a->addStretch(1);
-    a->addWidget(label(QStringLiteral("="), ACCENT, head));
+    QLabel* equals = label(QStringLiteral("="), ACCENT, head);
+    a->addWidget(equals);
     a->addSpacing(6);
     approx_entry = result_entry(approx_var, 24, 13, "approx_entry");
+    name_field(approx_entry, equals, QStringLiteral("Quick math result"));
     a->addWidget(approx_entry);
     a->addSpacing(6);
     QPushButton* approx = button(QStringLiteral("Approx"), "Flat");
@@ -282,30 +299,38 @@ QWidget* Quadrix::build_controls_column() {
 
     auto* fg_row = new QWidget;
     auto* fg = row(fg_row, 0, 2, 0, 1);
-    fg->addWidget(label(QStringLiteral("f(x) ="), ACCENT, head));
+    QLabel* f_label = label(QStringLiteral("f(x) ="), ACCENT, head);
+    fg->addWidget(f_label);
     fg->addSpacing(6);
     ent_f = entry("ent_f", "Input", 13, 22);
     add_inner_space(ent_f, 10);
+    name_field(ent_f, f_label, QStringLiteral("f(x)"));
     fg->addWidget(ent_f);
     fg->addSpacing(10);
-    fg->addWidget(label(QStringLiteral("g(x) ="), G_LABEL_COLOR, head));
+    QLabel* g_label = label(QStringLiteral("g(x) ="), G_LABEL_COLOR, head);
+    fg->addWidget(g_label);
     fg->addSpacing(6);
     ent_g = entry("ent_g", "GInput", 13, 20);
     add_inner_space(ent_g, 10);
+    name_field(ent_g, g_label, QStringLiteral("g(x)"));
     fg->addWidget(ent_g);
     fg->addStretch(1);
     layout->addWidget(fg_row);
 
     auto* ab_row = new QWidget;
     auto* ab = row(ab_row, 0, 1, 0, 1);
-    ab->addWidget(label(QStringLiteral("a  ="), ACCENT, head));
+    QLabel* a_label = label(QStringLiteral("a  ="), ACCENT, head);
+    ab->addWidget(a_label);
     ab->addSpacing(6);
     ent_a = entry("ent_a", "Input", 13, 30);
+    name_field(ent_a, a_label, QStringLiteral("Lower bound a"));
     ab->addWidget(ent_a);
     ab->addSpacing(16);
-    ab->addWidget(label(QStringLiteral("b  ="), ACCENT, head));
+    QLabel* b_label = label(QStringLiteral("b  ="), ACCENT, head);
+    ab->addWidget(b_label);
     ab->addSpacing(6);
     ent_b = entry("ent_b", "Input", 13, 30);
+    name_field(ent_b, b_label, QStringLiteral("Upper bound b"));
     ab->addWidget(ent_b);
     ab->addStretch(1);
     layout->addWidget(ab_row);
@@ -329,9 +354,13 @@ QTabWidget* Quadrix::build_notebook() {
     return graphs_notebook;
 }
 
-QComboBox* Quadrix::make_curve_combo(const std::vector<std::pair<QString, std::string>>& entries,
+QComboBox* Quadrix::make_curve_combo(const char* name, const QString& accessible_name,
+                                     const std::vector<std::pair<QString, std::string>>& entries,
                                      BoundText* shown, const std::function<void()>& on_choice) {
     auto* combo = new QComboBox;
+    combo->setObjectName(QLatin1String(name));
+    // Named before its first item, which already asks for its accessible interface.
+    name_combo(combo, accessible_name);
     combo->setFont(make_font("Segoe UI", 10));
     for (const auto& [text, key] : entries)
         combo->addItem(text, QString::fromStdString(key));
@@ -380,10 +409,14 @@ QWidget* Quadrix::build_area_tab() {
     }
     auto* r2 = new QWidget;
     auto* l2 = row(r2, 8, 1, 0, 1);
-    l2->addWidget(label(QStringLiteral("A ="), ACCENT, bold10));
+    QLabel* fg_a_label = label(QStringLiteral("A ="), ACCENT, bold10);
+    l2->addWidget(fg_a_label);
     l2->addSpacing(4);
-    l2->addWidget(
-        make_curve_combo(fg_ab_label_to_key_, fg_a_var, [this] { calculate_fg_directed_area(); }));
+    QComboBox* fg_a_combo =
+        make_curve_combo("fg_a_combo", QStringLiteral("Curve A"), fg_ab_label_to_key_, fg_a_var,
+                         [this] { calculate_fg_directed_area(); });
+    name_field(fg_a_combo, fg_a_label, QStringLiteral("Curve A"));
+    l2->addWidget(fg_a_combo);
     l2->addSpacing(10);
     fg_direction_group = new QButtonGroup(this);
     auto* a_minus_b = new QRadioButton(QStringLiteral("A ") + MINUS + QStringLiteral(" B"));
@@ -406,22 +439,32 @@ QWidget* Quadrix::build_area_tab() {
     l2->addSpacing(10);
     l2->addWidget(b_minus_a);
     l2->addSpacing(16);
-    l2->addWidget(label(QStringLiteral("B ="), ACCENT, bold10));
+    QLabel* fg_b_label = label(QStringLiteral("B ="), ACCENT, bold10);
+    l2->addWidget(fg_b_label);
     l2->addSpacing(4);
-    l2->addWidget(
-        make_curve_combo(fg_ab_label_to_key_, fg_b_var, [this] { calculate_fg_directed_area(); }));
+    QComboBox* fg_b_combo =
+        make_curve_combo("fg_b_combo", QStringLiteral("Curve B"), fg_ab_label_to_key_, fg_b_var,
+                         [this] { calculate_fg_directed_area(); });
+    name_field(fg_b_combo, fg_b_label, QStringLiteral("Curve B"));
+    l2->addWidget(fg_b_combo);
     l2->addStretch(1);
     layout->addWidget(r2);
 
     auto* r3 = new QWidget;
     auto* l3 = row(r3, 8, 1, 0, 3);
-    l3->addWidget(label(QStringLiteral("Signed:"), ACCENT, bold10));
+    QLabel* signed_label = label(QStringLiteral("Signed:"), ACCENT, bold10);
+    l3->addWidget(signed_label);
     l3->addSpacing(4);
-    l3->addWidget(result_entry(fg_area_var, 20, 12, "fg_area_entry"));
+    QLineEdit* signed_area = result_entry(fg_area_var, 20, 12, "fg_area_entry");
+    name_field(signed_area, signed_label, QStringLiteral("Signed area"));
+    l3->addWidget(signed_area);
     l3->addSpacing(10);
-    l3->addWidget(label(QStringLiteral("Absolute:"), ACCENT, bold10));
+    QLabel* absolute_label = label(QStringLiteral("Absolute:"), ACCENT, bold10);
+    l3->addWidget(absolute_label);
     l3->addSpacing(4);
-    l3->addWidget(result_entry(fg_abs_area_var, 20, 12, "fg_abs_area_entry"));
+    QLineEdit* absolute_area = result_entry(fg_abs_area_var, 20, 12, "fg_abs_area_entry");
+    name_field(absolute_area, absolute_label, QStringLiteral("Absolute area"));
+    l3->addWidget(absolute_area);
     l3->addStretch(1);
     layout->addWidget(r3);
     layout->addStretch(1);
@@ -479,12 +522,14 @@ QWidget* Quadrix::build_integrals_tab() {
     l2->addSpacing(5);
     for (int n = 1; n <= MAX_ORDER; ++n) {
         l2->addSpacing(3);
-        l2->addWidget(label(QStringLiteral("C%1").arg(n), CONSTANT_LABEL_COLOR,
-                            make_font("Segoe UI", 9, true)));
+        QLabel* constant_label = label(QStringLiteral("C%1").arg(n), CONSTANT_LABEL_COLOR,
+                                       make_font("Segoe UI", 9, true));
+        l2->addWidget(constant_label);
         l2->addSpacing(1);
         const std::string key = "i" + std::to_string(n);
         QLineEdit* constant = entry(nullptr, "Input", 10, 3);
         constant->setObjectName(QStringLiteral("const_") + QString::fromStdString(key));
+        name_field(constant, constant_label, QStringLiteral("Integration constant C%1").arg(n));
         constant->setText(QStringLiteral("0"));
         const_entries[key] = constant;
         // Enter, and leaving the field even unchanged, apply the constant.
@@ -520,27 +565,42 @@ QWidget* Quadrix::build_picker_tab() {
     const QFont bold10 = make_font("Segoe UI", 10, true);
     auto* r2 = new QWidget;
     auto* l2 = row(r2, 8, 1, 0, 1);
-    l2->addWidget(label(QStringLiteral("A ="), SELECT_A_COLOR.data(), pick_font));
+    QLabel* pick_a_label = label(QStringLiteral("A ="), SELECT_A_COLOR.data(), pick_font);
+    l2->addWidget(pick_a_label);
     l2->addSpacing(4);
-    l2->addWidget(make_curve_combo(pick_ab_label_to_key_, pick_a_var,
-                                   [this] { on_pick_ab_combo_change('a'); }));
+    QComboBox* pick_a_combo =
+        make_curve_combo("pick_a_combo", QStringLiteral("Curve A"), pick_ab_label_to_key_,
+                         pick_a_var, [this] { on_pick_ab_combo_change('a'); });
+    name_field(pick_a_combo, pick_a_label, QStringLiteral("Curve A"));
+    l2->addWidget(pick_a_combo);
     l2->addSpacing(14);
-    l2->addWidget(label(QStringLiteral("B ="), SELECT_B_COLOR.data(), pick_font));
+    QLabel* pick_b_label = label(QStringLiteral("B ="), SELECT_B_COLOR.data(), pick_font);
+    l2->addWidget(pick_b_label);
     l2->addSpacing(4);
-    l2->addWidget(make_curve_combo(pick_ab_label_to_key_, pick_b_var,
-                                   [this] { on_pick_ab_combo_change('b'); }));
+    QComboBox* pick_b_combo =
+        make_curve_combo("pick_b_combo", QStringLiteral("Curve B"), pick_ab_label_to_key_,
+                         pick_b_var, [this] { on_pick_ab_combo_change('b'); });
+    name_field(pick_b_combo, pick_b_label, QStringLiteral("Curve B"));
+    l2->addWidget(pick_b_combo);
     l2->addSpacing(8);
-    l2->addWidget(label(QStringLiteral("Signed (16 digits):"), ACCENT, bold10));
+    QLabel* pick_signed_label = label(QStringLiteral("Signed (16 digits):"), ACCENT, bold10);
+    l2->addWidget(pick_signed_label);
     l2->addSpacing(6);
-    l2->addWidget(result_entry(area_between_selected_var, 20, 12, "area_between_selected_entry"));
+    QLineEdit* pick_signed =
+        result_entry(area_between_selected_var, 20, 12, "area_between_selected_entry");
+    name_field(pick_signed, pick_signed_label, QStringLiteral("Signed area between A and B"));
+    l2->addWidget(pick_signed);
     l2->addStretch(1);
     layout->addWidget(r2);
 
     auto* r3 = new QWidget;
     auto* l3 = row(r3, 8, 1, 0, 1);
-    l3->addWidget(label(QStringLiteral("Absolute (16 digits):"), ACCENT, bold10));
+    QLabel* pick_absolute_label = label(QStringLiteral("Absolute (16 digits):"), ACCENT, bold10);
+    l3->addWidget(pick_absolute_label);
     l3->addSpacing(6);
-    l3->addWidget(result_entry(area_between_abs_var, 20, 12, "area_between_abs_entry"));
+    QLineEdit* pick_absolute = result_entry(area_between_abs_var, 20, 12, "area_between_abs_entry");
+    name_field(pick_absolute, pick_absolute_label, QStringLiteral("Absolute area between A and B"));
+    l3->addWidget(pick_absolute);
     l3->addSpacing(8);
     QPushButton* clear_selection = button(QStringLiteral("Clear selection"), "Flat");
     clear_selection->setObjectName(QStringLiteral("clear_selection_button"));
@@ -601,16 +661,26 @@ QWidget* Quadrix::build_button_row() {
             b->setObjectName(QStringLiteral("about_button"));
             connect(b, &QPushButton::clicked, this, &Quadrix::show_about);
         }
-        if (text == QLatin1String("Zoom In"))
+        if (text == QLatin1String("Zoom In")) {
+            b->setObjectName(QStringLiteral("zoom_in_button"));
             connect(b, &QPushButton::clicked, this, [this] { zoom(ZOOM_IN); });
-        if (text == QLatin1String("Zoom Out"))
+        }
+        if (text == QLatin1String("Zoom Out")) {
+            b->setObjectName(QStringLiteral("zoom_out_button"));
             connect(b, &QPushButton::clicked, this, [this] { zoom(ZOOM_OUT); });
-        if (text == QLatin1String("Reset View"))
+        }
+        if (text == QLatin1String("Reset View")) {
+            b->setObjectName(QStringLiteral("reset_view_button"));
             connect(b, &QPushButton::clicked, this, &Quadrix::reset_view);
-        if (text == QLatin1String("Fit Scale"))
+        }
+        if (text == QLatin1String("Fit Scale")) {
+            b->setObjectName(QStringLiteral("fit_scale_button"));
             connect(b, &QPushButton::clicked, this, &Quadrix::fit_scale);
-        if (text == QLatin1String("1:1 Scale"))
+        }
+        if (text == QLatin1String("1:1 Scale")) {
+            b->setObjectName(QStringLiteral("scale_1to1_button"));
             connect(b, &QPushButton::clicked, this, &Quadrix::scale_1to1);
+        }
     }
     layout->addSpacing(8);
     layout->addWidget(
@@ -618,16 +688,23 @@ QWidget* Quadrix::build_button_row() {
     layout->addSpacing(4);
     const struct {
         QString text;
+        const char* name;
+        const char* description;
         Axis axis;
         double factor;
     } axis_buttons[] = {
-        {QStringLiteral("X+"), Axis::X, ZOOM_IN},
-        {QStringLiteral("X") + MINUS, Axis::X, ZOOM_OUT},
-        {QStringLiteral("Y+"), Axis::Y, ZOOM_IN},
-        {QStringLiteral("Y") + MINUS, Axis::Y, ZOOM_OUT},
+        {QStringLiteral("X+"), "zoom_x_in_button", "Zoom the x axis in", Axis::X, ZOOM_IN},
+        {QStringLiteral("X") + MINUS, "zoom_x_out_button", "Zoom the x axis out", Axis::X,
+         ZOOM_OUT},
+        {QStringLiteral("Y+"), "zoom_y_in_button", "Zoom the y axis in", Axis::Y, ZOOM_IN},
+        {QStringLiteral("Y") + MINUS, "zoom_y_out_button", "Zoom the y axis out", Axis::Y,
+         ZOOM_OUT},
     };
     for (const auto& axis_button : axis_buttons) {
         QPushButton* b = button(axis_button.text, "Axis");
+        b->setObjectName(QLatin1String(axis_button.name));
+        // "X+" alone does not say what the button does.
+        b->setAccessibleDescription(QLatin1String(axis_button.description));
         layout->addSpacing(2);
         layout->addWidget(b);
         layout->addSpacing(2);
@@ -642,10 +719,12 @@ QWidget* Quadrix::build_button_row() {
 QWidget* Quadrix::build_solve_row() {
     auto* holder = new QWidget;
     auto* layout = row(holder, 0, 2, 0, 3);
-    layout->addWidget(
-        label(QStringLiteral("Solve for x ="), ACCENT, make_font("Segoe UI", 13, true)));
+    QLabel* solve_label =
+        label(QStringLiteral("Solve for x ="), ACCENT, make_font("Segoe UI", 13, true));
+    layout->addWidget(solve_label);
     layout->addSpacing(8);
     solve_x_entry = entry("solve_x_entry", "Input", 12, 18);
+    name_field(solve_x_entry, solve_label, QStringLiteral("Solve for x"));
     connect(solve_x_entry, &QLineEdit::returnPressed, this, &Quadrix::solve_for_x);
     layout->addWidget(solve_x_entry);
     layout->addSpacing(8);
@@ -655,13 +734,19 @@ QWidget* Quadrix::build_solve_row() {
     layout->addWidget(get_y);
     layout->addSpacing(10);
     const QFont bold12 = make_font("Segoe UI", 12, true);
-    layout->addWidget(label(QStringLiteral("f(x) ="), SOLVE_F_LABEL_COLOR, bold12));
+    QLabel* solve_f_label = label(QStringLiteral("f(x) ="), SOLVE_F_LABEL_COLOR, bold12);
+    layout->addWidget(solve_f_label);
     layout->addSpacing(4);
-    layout->addWidget(result_entry(solve_f_var, 20, 12, "solve_f_entry"));
+    QLineEdit* solve_f = result_entry(solve_f_var, 20, 12, "solve_f_entry");
+    name_field(solve_f, solve_f_label, QStringLiteral("f(x) at x"));
+    layout->addWidget(solve_f);
     layout->addSpacing(12);
-    layout->addWidget(label(QStringLiteral("g(x) ="), G_LABEL_COLOR, bold12));
+    QLabel* solve_g_label = label(QStringLiteral("g(x) ="), G_LABEL_COLOR, bold12);
+    layout->addWidget(solve_g_label);
     layout->addSpacing(4);
-    layout->addWidget(result_entry(solve_g_var, 20, 12, "solve_g_entry"));
+    QLineEdit* solve_g = result_entry(solve_g_var, 20, 12, "solve_g_entry");
+    name_field(solve_g, solve_g_label, QStringLiteral("g(x) at x"));
+    layout->addWidget(solve_g);
     layout->addStretch(1);
     return holder;
 }
@@ -700,6 +785,7 @@ QWidget* Quadrix::build_results_column() {
     auto* b = row(banner_holder, 16, 8, 16, 6);
     results_banner = new BannerCanvas;
     results_banner->setObjectName(QStringLiteral("results_banner"));
+    results_banner->setAccessibleName(QStringLiteral("Formula"));
     results_banner->setFixedHeight(48);
     b->addWidget(results_banner);
     layout->addWidget(banner_holder);
@@ -710,6 +796,10 @@ QWidget* Quadrix::build_results_column() {
     right_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     right_text->setFrameShape(QFrame::NoFrame);
+    right_text->setAccessibleName(QStringLiteral("Calculated results"));
+    // The panel stays editable, but Tab leaves it as it leaves every other control: a keyboard
+    // user who tabs in must be able to tab out.
+    right_text->setTabChangesFocus(true);
     // The fields' selection blue until the first document; each rebuild then turns the focused
     // view's selection pale blue, and a press picks the colour of the region.
     QPalette text_palette = right_text->palette();

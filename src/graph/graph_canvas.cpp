@@ -2,8 +2,11 @@
 
 #include "graph/graph_canvas.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBrush>
 #include <QColor>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLineF>
@@ -656,10 +659,45 @@ bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize siz
     return true;
 }
 
+namespace {
+
+// To a screen reader a plain widget is a nameless "unknown"; the canvas is a chart, and its
+// description says what it shows.
+class GraphAccessible : public QAccessibleWidget {
+  public:
+    explicit GraphAccessible(GraphCanvas* canvas)
+        : QAccessibleWidget(canvas, QAccessible::Chart, QStringLiteral("Graph")) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description)
+            return static_cast<const GraphCanvas*>(widget())->description();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* graph_accessible(const QString&, QObject* object) {
+    if (auto* canvas = qobject_cast<GraphCanvas*>(object)) return new GraphAccessible(canvas);
+    return nullptr;
+}
+
+}  // namespace
+
 GraphCanvas::GraphCanvas(QWidget* parent) : QWidget(parent) {
+    static const bool factory_installed = (QAccessible::installFactory(graph_accessible), true);
+    (void)factory_installed;
     // paint_canvas covers every pixel, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Keyboard users reach the graph as they reach every control; a click focuses it too, so
+    // that the keys act on what was last pointed at.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void GraphCanvas::set_description(const QString& description) {
+    if (description == description_) return;
+    description_ = description;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 DisplayList GraphCanvas::set_display_list(DisplayList list) {
@@ -672,6 +710,25 @@ void GraphCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!paint_canvas_in_bands(painter, list_, size(), paint_threads()))
         paint_canvas(painter, list_, size());
+    if (hasFocus()) {
+        // Inside the border, so that the picture keeps its size and the border its colour.
+        const double inset = 1 + CANVAS_FOCUS_RING_WIDTH / 2.0;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(to_qcolor(CANVAS_FOCUS_RING), CANVAS_FOCUS_RING_WIDTH));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+    }
+}
+
+// The ring comes and goes with the focus; the picture under it stays as it is.
+void GraphCanvas::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void GraphCanvas::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 int GraphCanvas::paint_threads() const {

@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ namespace quadrix {
 
 inline constexpr Color CANVAS_BACKGROUND = Color::hex("#ffffff");
 inline constexpr Color CANVAS_BORDER = Color::hex("#2a2e3d");
+/// The ring inside the border while the canvas has the keyboard focus.
+inline constexpr Color CANVAS_FOCUS_RING = Color::hex("#0000ff");
+inline constexpr int CANVAS_FOCUS_RING_WIDTH = 2;
 
 /// Paints a canvas `size` pixels large onto the painter's device from its top-left corner: the
 /// white background, every item of `list` in order (antialiased; stippled strokes as a crisp
@@ -34,6 +38,9 @@ bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize siz
 
 /// The graph's drawing surface: shows a display list and reports the pointer. It keeps no
 /// picture of its own beyond the list last given, and knows nothing of what the list means.
+/// It takes the keyboard focus (by Tab or a click) and then shows a ring inside its border.
+/// To assistive technology it is a chart named "Graph" whose description is the text last
+/// given to set_description.
 class GraphCanvas : public QWidget {
     Q_OBJECT
 
@@ -45,6 +52,10 @@ class GraphCanvas : public QWidget {
     DisplayList set_display_list(DisplayList list);
 
     const DisplayList& display_list() const { return list_; }
+
+    /// What the canvas shows, in words, for screen readers; a change is announced to them.
+    void set_description(const QString& description);
+    const QString& description() const { return description_; }
 
     /// How many threads paint the next full repaint (see paint_canvas_in_bands): one per core,
     /// but none for less than 192 device rows, and at most the limit set.
@@ -69,12 +80,15 @@ class GraphCanvas : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     // Beyond this many threads each would spend more on starting up than on its bands.
     static constexpr int MAX_PAINT_THREADS = 8;
 
     DisplayList list_;
+    QString description_;
     int max_paint_threads_ = MAX_PAINT_THREADS;
 };
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "graph/chart_summary.hpp"
+
 namespace quadrix {
 
 namespace {
@@ -21,6 +23,7 @@ constexpr std::string_view AB_POINT_COLOR = "#888888";
 LegendEntry curve_entry(std::string_view key, std::string text, std::string_view color) {
     LegendEntry entry;
     entry.name = std::string(key);
+    entry.spoken_name = spoken_label(text);
     entry.text = std::move(text);
     entry.color = std::string(color);
     entry.swatch = SwatchKind::Line;
@@ -32,6 +35,7 @@ LegendEntry marker_entry(std::string_view name, std::string text, std::string_vi
                          SwatchKind swatch) {
     LegendEntry entry;
     entry.name = std::string(name);
+    entry.spoken_name = spoken_label(text);
     entry.text = std::move(text);
     entry.color = std::string(color);
     entry.swatch = swatch;
@@ -43,8 +47,10 @@ void mark_selection(LegendEntry& entry, const LegendState& state) {
     std::string_view color;
     if (*entry.key == state.select_a) {
         color = SELECT_A_COLOR;
+        entry.spoken_name += ", curve A";
     } else if (*entry.key == state.select_b) {
         color = SELECT_B_COLOR;
+        entry.spoken_name += ", curve B";
     } else {
         return;
     }

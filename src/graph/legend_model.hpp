@@ -27,6 +27,8 @@ inline constexpr int SWATCH_GAP = 3;
 /// Outer spacing of each entry, in pixels.
 inline constexpr int LEGEND_ENTRY_PAD_LEFT = 10;
 inline constexpr int LEGEND_ENTRY_PAD_RIGHT = 3;
+/// The dotted ring round the entry that has the keyboard focus.
+inline constexpr std::string_view LEGEND_FOCUS_RING_COLOR = "#0000ff";
 /// Height of the bar under an entry picked as curve A or B, in pixels.
 inline constexpr int LEGEND_MARK_BAR_HEIGHT = 2;
 
@@ -48,6 +50,9 @@ struct LegendEntry {
     bool label_bold = false;
     /// Colour of the bar along the entry's bottom edge; none when the entry is not picked.
     std::optional<std::string> bar_color;
+    /// What a screen reader calls the entry: its text with primes for apostrophes, and for a
+    /// picked curve ", curve A" or ", curve B", which the bar alone shows only to the eye.
+    std::string spoken_name;
 
     bool operator==(const LegendEntry&) const = default;
 };

@@ -2,9 +2,14 @@
 
 #include "graph/legend_widget.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QColor>
+#include <QFocusEvent>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -80,12 +85,42 @@ class SwatchCanvas : public QWidget {
     SwatchShape shape_;
 };
 
+// Drawn over an entry while it has the keyboard focus, so that a keyboard user sees where the
+// focus is; the entry's own look stays as it is. Presses go through it to the entry.
+class FocusRing : public QWidget {
+  public:
+    explicit FocusRing(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QPen(to_qcolor(LEGEND_FOCUS_RING_COLOR), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 // The swatch and the label ignore presses, so a press on either reaches this frame and the
-// whole entry is one click target.
+// whole entry is one click target. A curve entry is also a button for the keyboard: Tab
+// reaches it, and Space or Enter picks as a click does.
 class EntryFrame : public QFrame {
   public:
-    EntryFrame(std::function<void()> on_click, QWidget* parent)
-        : QFrame(parent), on_click_(std::move(on_click)) {}
+    EntryFrame(std::function<void()> on_click, QString spoken_name, QWidget* parent)
+        : QFrame(parent), on_click_(std::move(on_click)), spoken_name_(std::move(spoken_name)) {
+        // Tab only, as the window's buttons: a click picks without moving the focus.
+        if (on_click_) setFocusPolicy(Qt::TabFocus);
+    }
+
+    bool clickable() const { return static_cast<bool>(on_click_); }
+    const QString& spoken_name() const { return spoken_name_; }
+
+    // The handler may rebuild the legend, and with it this frame: touch nothing after it.
+    void click() {
+        if (on_click_) on_click_();
+    }
 
     void add_bar(std::string_view color, const QString& name) {
         bar_ = new QWidget(this);
@@ -102,8 +137,7 @@ class EntryFrame : public QFrame {
             return;
         }
         event->accept();
-        // The handler may rebuild the legend, and with it this frame: touch nothing after it.
-        on_click_();
+        click();
     }
 
     // The release that ends a click on a curve entry is this entry's too, so it does not
@@ -116,9 +150,35 @@ class EntryFrame : public QFrame {
         }
     }
 
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const bool picks = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (!on_click_ || !picks || event->modifiers() & ~Qt::KeypadModifier) {
+            QFrame::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        // A held key would pick, unpick and pick again as fast as it repeats.
+        if (!event->isAutoRepeat()) click();
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        QFrame::focusInEvent(event);
+        if (!ring_) ring_ = new FocusRing(this);
+        ring_->setGeometry(rect());
+        ring_->raise();
+        ring_->show();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        QFrame::focusOutEvent(event);
+        if (ring_) ring_->hide();
+    }
+
     void resizeEvent(QResizeEvent* event) override {
         QFrame::resizeEvent(event);
         place_bar();
+        if (ring_) ring_->setGeometry(rect());
     }
 
   private:
@@ -132,13 +192,58 @@ class EntryFrame : public QFrame {
     }
 
     std::function<void()> on_click_;
+    QString spoken_name_;
     QWidget* bar_ = nullptr;
+    FocusRing* ring_ = nullptr;
 };
+
+// A curve entry is a button named by its curve (and its pick), a marker entry a piece of text;
+// either is one item, its swatch and label are not read out again on their own.
+class EntryAccessible : public QAccessibleWidget {
+  public:
+    explicit EntryAccessible(EntryFrame* entry)
+        : QAccessibleWidget(entry,
+                            entry->clickable() ? QAccessible::Button : QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return entry()->spoken_name();
+        return QAccessibleWidget::text(t);
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (entry()->clickable()) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction() && entry()->clickable()) {
+            entry()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+  private:
+    EntryFrame* entry() const { return static_cast<EntryFrame*>(widget()); }
+};
+
+QAccessibleInterface* entry_accessible(const QString&, QObject* object) {
+    if (auto* entry = dynamic_cast<EntryFrame*>(object)) return new EntryAccessible(entry);
+    return nullptr;
+}
 
 }  // namespace
 
 LegendBar::LegendBar(QWidget* parent) : QFrame(parent) {
+    static const bool factory_installed = (QAccessible::installFactory(entry_accessible), true);
+    (void)factory_installed;
     setObjectName(QStringLiteral("legend_frame"));
+    setAccessibleName(QStringLiteral("Legend"));
     setFrameShape(QFrame::NoFrame);
     set_background(this, LEGEND_BG);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -150,13 +255,11 @@ void LegendBar::set_entries(const std::vector<LegendEntry>& entries) {
     // window's column (about a millisecond) and look the same.
     if (row_ && entries == entries_) return;
     entries_ = entries;
-    if (row_) {
-        // A click on an entry of this very row may be on the call stack, so the row is
-        // deleted later; taken out of the tree now, it is neither seen nor found meanwhile.
-        row_->hide();
-        row_->setParent(nullptr);
-        row_->deleteLater();
-    }
+    QWidget* const old_row = row_;
+    // An entry picked from the keyboard keeps the focus through the rebuild it causes.
+    QString focused_entry;
+    if (QWidget* focused = QApplication::focusWidget(); old_row && old_row->isAncestorOf(focused))
+        focused_entry = focused->objectName();
 
     row_ = new QWidget(this);
     row_->setObjectName(QStringLiteral("legend_row"));
@@ -171,7 +274,8 @@ void LegendBar::set_entries(const std::vector<LegendEntry>& entries) {
             const QString key = QString::fromStdString(*entry.key);
             on_click = [this, key] { emit curve_clicked(key); };
         }
-        auto* frame = new EntryFrame(std::move(on_click), row_);
+        auto* frame =
+            new EntryFrame(std::move(on_click), QString::fromStdString(entry.spoken_name), row_);
         frame->setObjectName(object_name(entry.name));
         set_background(frame, LEGEND_BG);
 
@@ -213,6 +317,21 @@ void LegendBar::set_entries(const std::vector<LegendEntry>& entries) {
     updateGeometry();
     place_row();
     row_->show();
+
+    if (old_row) {
+        // The focus moves straight from the old entry to its successor; hidden first, the old
+        // row would hand it on to the next control in the window.
+        if (!focused_entry.isEmpty()) {
+            QWidget* successor = row_->findChild<QWidget*>(focused_entry);
+            if (successor && successor->focusPolicy() != Qt::NoFocus)
+                successor->setFocus(Qt::OtherFocusReason);
+        }
+        // A click on an entry of the old row may be on the call stack, so that row is deleted
+        // later; taken out of the tree now, it is neither seen nor found meanwhile.
+        old_row->hide();
+        old_row->setParent(nullptr);
+        old_row->deleteLater();
+    }
 }
 
 QSize LegendBar::sizeHint() const {

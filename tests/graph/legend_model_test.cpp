@@ -275,6 +275,40 @@ TEST(LegendEntries, APickedCurveThatIsNotShownHasNoEntryButStillCountsAsPicked) 
         expect_unmarked(entry);
 }
 
+TEST(LegendEntries, SpokenNamesSayTheCurveAndItsPick) {
+    struct Row {
+        std::optional<CurveKey> select_a;
+        std::optional<CurveKey> select_b;
+        std::vector<std::string> spoken;
+    };
+    const Row rows[] = {
+        {std::nullopt,
+         std::nullopt,
+         {"f(x)", "g(x)", "f\u2032(x)", "F2(x)", "f\u2032 y=0", "f\u2032\u2032=1",
+          "f\u2032\u2032=-1"}},
+        {"d1",
+         "g",
+         {"f(x)", "g(x), curve B", "f\u2032(x), curve A", "F2(x)", "f\u2032 y=0", "f\u2032\u2032=1",
+          "f\u2032\u2032=-1"}},
+        // The same curve as A and B is marked, and spoken, as A.
+        {"i2",
+         "i2",
+         {"f(x)", "g(x)", "f\u2032(x)", "F2(x), curve A", "f\u2032 y=0", "f\u2032\u2032=1",
+          "f\u2032\u2032=-1"}},
+    };
+    for (const Row& row : rows) {
+        LegendState state = with_orders({"d1", "i2"});
+        state.g_shown = true;
+        state.select_a = row.select_a;
+        state.select_b = row.select_b;
+        std::vector<std::string> spoken;
+        for (const LegendEntry& entry : legend_entries(state)) {
+            if (entry.key || entry.name.starts_with("d1_")) spoken.push_back(entry.spoken_name);
+        }
+        EXPECT_EQ(spoken, row.spoken) << row.select_a.value_or("-") << row.select_b.value_or("-");
+    }
+}
+
 // ---- swatches ----
 
 TEST(SwatchShape, EachKindDrawsItsFigure) {
