@@ -45,6 +45,13 @@ class Curve {
         return false;
     }
 
+    /// The derivative of order k (1 ... TAYLOR_ORDER) at every xs[i] into out[i], and true:
+    /// it fails where the curve fails, with the curve's fault, and where the curve has no such
+    /// derivative (a jump or a kink). False for a curve that cannot give derivatives of that
+    /// order, and out is then not to be read. The default takes them from taylor_many.
+    virtual bool derivative_many(std::size_t k, std::span<const double> xs,
+                                 std::span<Evaluation> out) const;
+
   protected:
     Curve() = default;
     Curve(const Curve&) = default;

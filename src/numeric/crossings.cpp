@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "numeric/curve_ops.hpp"
+#include "numeric/orders.hpp"
 #include "numeric/point_analysis.hpp"
 
 namespace quadrix {
@@ -16,13 +17,18 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-constexpr int CROSSING_BISECTION_STEPS = 32;
 constexpr std::size_t MAX_POINTS = 500;
 
 // Curves are drawn at the view's scale, so "essentially zero" grows with the values in view.
+// For curves sampled only (no derivatives), where a touch is a grid point.
 double touch_tolerance(double view_ymin, double view_ymax) {
     return std::max(1e-9, 1e-6 * std::max({1.0, std::fabs(view_ymin), std::fabs(view_ymax)}));
 }
+
+// Where the slope of the difference is 0, the curves touch when they agree to this fraction of
+// their own size there, or of the view's near 0: rounding leaves a few units in the last place,
+// and a pair that misses by more is not called a touch.
+constexpr double TOUCH_FRACTION = 1e-12;
 
 // Both curves on one grid: a's values (kept, since a touching point reports them) and the
 // difference a - b, NaN wherever either curve fails.
@@ -84,44 +90,16 @@ std::vector<CrossingPoint> find_generic_intersections(const Curve& a, const Curv
     if (n == 0) return found;
     const DifferenceSamples s = sample_difference(a, b, xlo, xhi, n);
     const DifferenceCurve d(a, b);
-    const double merge = merge_distance(xlo, xhi);
-    const double step = std::max((xhi - xlo) / static_cast<double>(n), 1e-9);
-
     // Crossings come in ascending order and only the first MAX_POINTS are kept, so the search
     // ends there.
-    for (std::size_t i = 0; i < n && found.size() < MAX_POINTS; ++i) {
-        const double p = s.d[i];
-        const double q = s.d[i + 1];
-        if (!std::isfinite(p) || !std::isfinite(q)) continue;
-        if (!(p == 0.0 || p * q < 0.0)) continue;
-        // Points are appended in grid order, so the last is the nearest; when it lies within
-        // the merge distance of the whole bracket, nothing found here could be kept.
-        if (!found.empty() && std::fabs(s.xs[i + 1] - found.back().x) < merge) continue;
-        // A point closer than the merge distance to the last one is dropped below, so the
-        // bisection stops as soon as it must be.
-        const std::optional<double> bisected =
-            found.empty()
-                ? bisect_bracket(d, 0.0, s.xs[i], s.xs[i + 1], p, CROSSING_BISECTION_STEPS)
-                : bisect_bracket_apart(d, 0.0, s.xs[i], s.xs[i + 1], p, CROSSING_BISECTION_STEPS,
-                                       found.back().x, merge);
-        if (!bisected) continue;
-        const double z = *bisected;
-
-        // A zero of the difference that fell on a grid point brackets like a crossing; the
-        // same sign one grid spacing to either side shows it is only a touch. A failed or
-        // non-finite neighbour proves nothing, so the candidate then stands.
-        const Evaluation left = d.eval(z - step);
-        const Evaluation right = d.eval(z + step);
-        if (left.ok() && right.ok() && std::isfinite(left.value) && std::isfinite(right.value) &&
-            left.value * right.value > 0.0) {
-            continue;
-        }
-
-        const Evaluation y = a.eval(z);
-        if (!y.ok()) continue;
-        if (!found.empty() && std::fabs(z - found.back().x) < merge) continue;
-        found.push_back({z, y.value});
-    }
+    for_each_grid_root(d, 0.0, s.xs, s.d, NodeTouch::Skipped, root_resolution(xlo, xhi),
+                       [&](const GridRoot& root) {
+                           const Evaluation y = a.eval(root.x);
+                           const Evaluation dz = d.eval(root.x);
+                           if (y.ok() && dz.ok() && root_holds(root, dz.value, 0.0))
+                               found.push_back({root.x, y.value});
+                           return found.size() < MAX_POINTS;
+                       });
     sort_and_cap(found);
     return found;
 }
@@ -136,28 +114,52 @@ std::vector<CrossingPoint> find_touching_points(const Curve& f, const Curve* g, 
                                                 double xhi,
                                                 const std::vector<CrossingPoint>& fg_crossings,
                                                 double view_ymin, double view_ymax, std::size_t n) {
-    std::vector<CrossingPoint> found;
-    if (g == nullptr) return found;
-    const DifferenceCurve d(f, *g);
-    const SlopeCurve slope(d, std::max((xhi - xlo) * 1e-4, 1e-6));
-    const std::vector<LevelCrossing> critical = find_level_crossings(slope, 0.0, xlo, xhi, n);
+    if (g == nullptr) return {};
+    return find_generic_touching_points(f, *g, xlo, xhi, fg_crossings, view_ymin, view_ymax, n);
+}
 
-    const double tol = touch_tolerance(view_ymin, view_ymax);
-    const double merge = merge_distance(xlo, xhi);
-    const Positions crossings(fg_crossings);
-    for (const LevelCrossing& c : critical) {
-        // f then g, as the difference evaluates them; f's value is also the point's y.
-        const Evaluation fx = f.eval(c.x);
-        if (!fx.ok()) continue;
-        const Evaluation gx = g->eval(c.x);
-        if (!gx.ok()) continue;
-        if (std::fabs(fx.value - gx.value) > tol) continue;
-        if (crossings.near(c.x, merge)) continue;
-        found.push_back({c.x, fx.value});
-    }
-    sort_and_cap(found);
+namespace {
+
+// Touching points where both curves have exact slopes: roots of the slope of a - b, kept where
+// a and b agree there.
+std::vector<CrossingPoint> touching_by_slope(const Curve& a, const Curve& b, double xlo,
+                                             double xhi, const Positions& crossings,
+                                             double view_ymin, double view_ymax, std::size_t n) {
+    std::vector<CrossingPoint> found;
+    const DifferenceCurve d(a, b);
+    const DerivativeCurve slope(d, 1);
+    const std::vector<double> xs = sampling_grid(xlo, xhi, n);
+    std::vector<double> q(xs.size());
+    sample_values(slope, xs, q.data(),
+                  [](const Evaluation& e) { return e.ok() ? e.value : NaN; });
+    const double spacing = (xhi - xlo) / static_cast<double>(n);
+    const double view_scale = std::max({1.0, std::fabs(view_ymin), std::fabs(view_ymax)});
+    for_each_grid_root(slope, 0.0, xs, q, NodeTouch::Isolated, root_resolution(xlo, xhi),
+                       [&](const GridRoot& root) {
+                           // a then b, as the difference evaluates them; a's value is the y.
+                           const Evaluation ax = a.eval(root.x);
+                           if (!ax.ok()) return true;
+                           const Evaluation bx = b.eval(root.x);
+                           if (!bx.ok()) return true;
+                           const double scale =
+                               std::max({std::fabs(ax.value), std::fabs(bx.value), view_scale});
+                           if (!(std::fabs(ax.value - bx.value) <= TOUCH_FRACTION * scale))
+                               return true;
+                           // A crossing this close is the same meeting (a root of odd order).
+                           if (crossings.near(root.x, spacing)) return true;
+                           found.push_back({root.x, ax.value});
+                           return found.size() < MAX_POINTS;
+                       });
     return found;
 }
+
+bool has_slope(const Curve& c) {
+    const double x = 0.0;
+    Evaluation out;
+    return c.derivative_many(1, std::span<const double>(&x, 1), std::span<Evaluation>(&out, 1));
+}
+
+}  // namespace
 
 std::vector<CrossingPoint> find_generic_touching_points(
     const Curve& a, const Curve& b, double xlo, double xhi,
@@ -165,10 +167,15 @@ std::vector<CrossingPoint> find_generic_touching_points(
     std::size_t n) {
     std::vector<CrossingPoint> found;
     if (n < 2) return found;
+    const Positions crossings(existing_crossings);
+    if (has_slope(a) && has_slope(b)) {
+        found = touching_by_slope(a, b, xlo, xhi, crossings, view_ymin, view_ymax, n);
+        sort_and_cap(found);
+        return found;
+    }
     const DifferenceSamples s = sample_difference(a, b, xlo, xhi, n);
     const double separation = std::max(std::fabs(xhi - xlo), 1e-9) / 1500.0;
     const double tol = touch_tolerance(view_ymin, view_ymax);
-    const Positions crossings(existing_crossings);
 
     for (std::size_t i = 1; i < n; ++i) {
         const double left = s.d[i - 1];

@@ -59,6 +59,22 @@ void DifferenceCurve::eval_many(std::span<const double> xs,
     }
 }
 
+bool DifferenceCurve::derivative_many(std::size_t k, std::span<const double> xs,
+                                      std::span<Evaluation> out) const {
+    std::array<Evaluation, SMALL_BLOCK> b_values;
+    for (std::size_t start = 0; start < xs.size(); start += SMALL_BLOCK) {
+        const std::size_t count = std::min(SMALL_BLOCK, xs.size() - start);
+        const std::span<const double> block = xs.subspan(start, count);
+        const std::span<Evaluation> a_values = out.subspan(start, count);
+        if (!a_.derivative_many(k, block, a_values)) return false;
+        if (!b_.derivative_many(k, block, std::span<Evaluation>(b_values.data(), count)))
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            a_values[i] = subtract(a_values[i], b_values[i]);
+    }
+    return true;
+}
+
 void DifferenceCurve::piece_state(double x, std::vector<std::int64_t>& state) const {
     a_.piece_state(x, state);
     b_.piece_state(x, state);

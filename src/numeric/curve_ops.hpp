@@ -43,6 +43,9 @@ class DifferenceCurve final : public Curve {
     /// a's pieces, then b's.
     void piece_state(double x, std::vector<std::int64_t>& state) const override;
     void kinks(double lo, double hi, std::vector<double>& out) const override;
+    /// a's derivative less b's, where both curves give derivatives of order k.
+    bool derivative_many(std::size_t k, std::span<const double> xs,
+                         std::span<Evaluation> out) const override;
 
   private:
     const Curve& a_;

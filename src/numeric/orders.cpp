@@ -162,22 +162,14 @@ Evaluation DerivativeCurve::eval(double x) const noexcept {
 
 void DerivativeCurve::eval_many(std::span<const double> xs,
                                 std::span<Evaluation> out) const noexcept {
-    constexpr std::size_t BLOCK = 64;
-    std::array<TaylorEvaluation, BLOCK> series;
-    for (std::size_t start = 0; start < xs.size(); start += BLOCK) {
-        const std::size_t count = std::min(BLOCK, xs.size() - start);
-        const std::span<TaylorEvaluation> block(series.data(), count);
-        if (!f_.taylor_many(xs.subspan(start, count), block)) {
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(start), xs.size() - start,
-                        Evaluation{NaN, fault_of(FaultCode::Domain)});
-            return;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            out[start + i] = block[i].ok()
-                                 ? Evaluation{block[i].series.c[order_] * FACTORIAL[order_], {}}
-                                 : Evaluation{NaN, block[i].fault};
-        }
+    if (!f_.derivative_many(order_, xs, out)) {
+        std::fill_n(out.begin(), xs.size(), Evaluation{NaN, fault_of(FaultCode::Domain)});
     }
+}
+
+bool DerivativeCurve::derivative_many(std::size_t k, std::span<const double> xs,
+                                      std::span<Evaluation> out) const {
+    return f_.derivative_many(order_ + k, xs, out);
 }
 
 struct IntegralCurve::Reach {
@@ -234,6 +226,17 @@ double integral_near_sample(const IntegralOrders& at, const Taylor& f_series, st
 IntegralCurve::IntegralCurve(const Curve& f, std::shared_ptr<const OrderSeries> series,
                              std::size_t order)
     : f_(f), series_(std::move(series)), order_(order), reach_(std::make_shared<Reach>()) {}
+
+bool IntegralCurve::derivative_many(std::size_t k, std::span<const double> xs,
+                                    std::span<Evaluation> out) const {
+    if (k > order_) return f_.derivative_many(k - order_, xs, out);
+    if (k == order_) {
+        f_.eval_many(xs, out);
+        return true;
+    }
+    IntegralCurve(f_, series_, order_ - k).eval_many(xs, out);
+    return true;
+}
 
 Evaluation IntegralCurve::eval(double x) const noexcept {
     // Cells carried beyond the view at most: a few seconds of quadrature once, for the widest.

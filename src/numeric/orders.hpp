@@ -108,6 +108,9 @@ class DerivativeCurve final : public Curve {
     void piece_state(double x, std::vector<std::int64_t>& state) const override {
         f_.piece_state(x, state);
     }
+    /// The curve's derivative of order k + this one's, while that is within TAYLOR_ORDER.
+    bool derivative_many(std::size_t k, std::span<const double> xs,
+                         std::span<Evaluation> out) const override;
 
   private:
     const Curve& f_;
@@ -130,6 +133,10 @@ class IntegralCurve final : public Curve {
     void piece_state(double x, std::vector<std::int64_t>& state) const override {
         f_.piece_state(x, state);
     }
+    /// The integral of the order k below (the curve itself at k = this order, and its
+    /// derivatives beyond).
+    bool derivative_many(std::size_t k, std::span<const double> xs,
+                         std::span<Evaluation> out) const override;
 
   private:
     struct Reach;

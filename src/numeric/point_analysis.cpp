@@ -12,6 +12,7 @@
 #include <span>
 
 #include "numeric/curve_ops.hpp"
+#include "numeric/orders.hpp"
 
 namespace quadrix {
 
@@ -20,16 +21,17 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::size_t ANALYSIS_INTERVALS = 12000;
-constexpr int ZERO_BISECTION_STEPS = 32;
-constexpr int STATIONARY_BISECTION_STEPS = 26;
-constexpr int LEVEL_BISECTION_STEPS = 24;
 constexpr std::size_t MAX_ANALYSIS_POINTS = 1000;
 constexpr std::size_t MAX_LEVEL_CROSSINGS = 500;
 
-// A refined candidate must come within this fraction of the larger bracketing sample; across
-// a pole the samples are large but the refined value is larger still, so poles fall out here.
+// A refined root must come within this fraction of the larger bracketing sample.
 constexpr double RESIDUAL_FRACTION = 0.01;
 constexpr double RESIDUAL_FLOOR = 1e-12;
+
+// A value this small against the view's vertical extent is 0: a stationary point there touches
+// the axis (a double root). Rounding leaves a few units in the last place of the terms that
+// cancel there, far below it; a curve that misses the axis by more is not called a zero.
+constexpr double FLAT_FRACTION = 1e-12;
 
 // Declared in the order the list is sorted in.
 enum class Kind : std::uint8_t { Intercept, Zero, Stationary };
@@ -53,50 +55,42 @@ struct Found {
     double y;
 };
 
-// The points found so far, with the merge rule: a point is dropped when one of its kind lies
-// strictly closer than the merge distance. Positions are kept sorted per kind so the test
-// costs a binary search, which matters for fast oscillations with thousands of zeros.
+// The points found so far. Roots from different brackets of the grid are different points, so
+// a point is dropped only when its kind already holds the very same x; points added from other
+// searches (a zero taken from a flat point) ask whether one lies within a distance first.
+// Positions are kept sorted per kind, which keeps that test a binary search for fast
+// oscillations with thousands of points.
 class PointList {
   public:
-    explicit PointList(double merge) : merge_(merge) {}
-
-    bool near(Kind kind, double x) const {
+    bool near(Kind kind, double x, double distance) const {
         const std::vector<double>& sorted = positions_[index(kind)];
         const auto above = std::lower_bound(sorted.begin(), sorted.end(), x);
-        if (above != sorted.end() && std::fabs(*above - x) < merge_) return true;
-        return above != sorted.begin() && std::fabs(*(above - 1) - x) < merge_;
+        if (above != sorted.end() && std::fabs(*above - x) <= distance) return true;
+        return above != sorted.begin() && std::fabs(*(above - 1) - x) <= distance;
     }
 
     void add(Kind kind, double x, double y) {
-        if (near(kind, x)) return;
+        if (near(kind, x, 0.0)) return;
         points_.push_back({kind, x, y});
         std::vector<double>& sorted = positions_[index(kind)];
         sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), x), x);
-        last_[index(kind)] = x;
     }
 
-    // True when anything found in a bracket whose far end (the end away from the points
-    // already found) is `far_end` would merge into the last point added of this kind. Valid
-    // while points of the kind are added in grid order, since then the last one is the nearest.
-    bool covers(Kind kind, double far_end) const {
-        const std::optional<double>& last = last_[index(kind)];
-        return last && std::fabs(far_end - *last) < merge_;
-    }
-
-    /// The last point of the kind added, if any.
-    const std::optional<double>& last(Kind kind) const { return last_[index(kind)]; }
     std::size_t count(Kind kind) const { return positions_[index(kind)].size(); }
-    double merge() const { return merge_; }
+    /// The largest x of the kind, if any.
+    std::optional<double> last(Kind kind) const {
+        const std::vector<double>& sorted = positions_[index(kind)];
+        if (sorted.empty()) return std::nullopt;
+        return sorted.back();
+    }
 
     std::vector<Found>& points() { return points_; }
 
   private:
     static std::size_t index(Kind kind) { return static_cast<std::size_t>(kind); }
 
-    double merge_;
     std::vector<Found> points_;
     std::array<std::vector<double>, KIND_COUNT> positions_;
-    std::array<std::optional<double>, KIND_COUNT> last_;
 };
 
 void sort_by_kind_then_x(std::vector<Found>& points) {
@@ -110,86 +104,97 @@ inline double value_or_nan(const Evaluation& e) {
     return e.ok() ? e.value : NaN;
 }
 
-// The bisection's point, or nothing when it would merge into the last point of its kind: points
-// of one kind are added in grid order, so the last one lies left of the bracket and nearest.
-std::optional<double> bisect_apart_from_last(const Curve& fn, double level, double l, double r,
-                                             double at_l, int steps, const PointList& list,
-                                             Kind kind) {
-    const std::optional<double>& last = list.last(kind);
-    if (!last) return bisect_bracket(fn, level, l, r, at_l, steps);
-    return bisect_bracket_apart(fn, level, l, r, at_l, steps, *last, list.merge());
+// Zeros of fn, in ascending order; the list keeps no more than MAX_ANALYSIS_POINTS points with
+// zeros before flat points, so the search ends at that many.
+void find_zeros(const Curve& fn, std::span<const double> xs, std::span<const double> v,
+                double resolution, PointList& list) {
+    for_each_grid_root(fn, 0.0, xs, v, NodeTouch::Counts, resolution, [&](const GridRoot& root) {
+        const Evaluation fz = fn.eval(root.x);
+        if (fz.ok() && root_holds(root, fz.value, 0.0)) list.add(Kind::Zero, root.x, fz.value);
+        return list.count(Kind::Zero) < MAX_ANALYSIS_POINTS;
+    });
 }
 
-// Zeros: sign changes between finite neighbours, refined by bisection and kept when the value
-// at the refined point is small next to the samples that bracketed it. Zeros come in ascending
-// order, and the list keeps no more than MAX_ANALYSIS_POINTS points with zeros before flat
-// points, so the search ends at that many.
-void find_zeros(const Curve& fn, const std::vector<double>& xs, const std::vector<double>& v,
-                PointList& list) {
-    for (std::size_t i = 0; i + 1 < xs.size() && list.count(Kind::Zero) < MAX_ANALYSIS_POINTS;
-         ++i) {
-        const double y1 = v[i];
-        const double y2 = v[i + 1];
-        if (!std::isfinite(y1) || !std::isfinite(y2)) continue;
-        if (!(y1 == 0.0 || y1 * y2 < 0.0)) continue;
-        // Whatever the bisection found here would merge into the previous zero.
-        if (list.covers(Kind::Zero, xs[i + 1])) continue;
-        const std::optional<double> found = bisect_apart_from_last(
-            fn, 0.0, xs[i], xs[i + 1], y1, ZERO_BISECTION_STEPS, list, Kind::Zero);
-        if (!found) continue;
-        const double z = *found;
-        const Evaluation fz = fn.eval(z);
-        if (!fz.ok()) continue;
-        const double scale = std::max({std::fabs(y1), std::fabs(y2), RESIDUAL_FLOOR});
-        if (std::fabs(fz.value) > RESIDUAL_FRACTION * scale) continue;
-        list.add(Kind::Zero, z, fz.value);
-    }
+// Whether the curve gives its exact derivatives of order k (a compiled expression, an order).
+bool has_derivative(const Curve& fn, std::size_t k) {
+    const double x = 0.0;
+    Evaluation out;
+    return fn.derivative_many(k, std::span<const double>(&x, 1), std::span<Evaluation>(&out, 1));
 }
 
-// Stationary points: strict sign changes of the central-difference slope between neighbouring
-// interior grid points, from brackets starting at or left of `limit`. A failed slope breaks the
-// chain, so no bracket spans it.
-void find_stationary_points(const Curve& fn, const std::vector<double>& xs, double h, double limit,
-                            PointList& list) {
-    if (xs.size() < 3) return;
-    const SlopeCurve slope(fn, h);
-    const std::span<const double> interior(xs.data() + 1, xs.size() - 2);
-    std::array<Evaluation, EVALUATION_BLOCK> slopes;
+// Stationary points: roots of the slope, at or left of `limit`. Where the exact slope exists it
+// also finds a slope that comes down to 0 without changing sign (x^3 at 0): a local minimum of
+// |slope| between samples of one sign, where the second derivative changes sign and the slope at
+// its root is 0 against the view's scale of slopes.
+void find_stationary_points(const Curve& fn, const Curve& slope, const Curve* curvature,
+                            std::span<const double> xs, std::span<const double> v, double limit,
+                            double resolution, double flat_slope, PointList& list) {
+    std::vector<double> q(xs.size());
+    sample_values(slope, xs, q.data(), value_or_nan);
+    const auto add = [&](double x) {
+        const Evaluation fz = fn.eval(x);
+        if (fz.ok()) list.add(Kind::Stationary, x, fz.value);
+        return fz;
+    };
+    // Two zeros within one grid interval show no sign change at its ends, but the extremum
+    // between them lies on the other side of the axis: each is the root between it and an end.
+    const auto zeros_around = [&](std::size_t j, double x, double y) {
+        if (j + 1 >= xs.size() || !(v[j] * v[j + 1] > 0.0) || !(y * v[j] < 0.0)) return;
+        const GridRoot sides[2] = {{0.0, v[j], y, j}, {0.0, y, v[j + 1], j}};
+        const double ends[2][2] = {{xs[j], x}, {x, xs[j + 1]}};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::optional<double> z = refine_root(fn, 0.0, ends[k][0], sides[k].s,
+                                                        ends[k][1], sides[k].t, resolution);
+            if (!z) continue;
+            const Evaluation fz = fn.eval(*z);
+            if (fz.ok() && root_holds(sides[k], fz.value, 0.0)) list.add(Kind::Zero, *z, fz.value);
+        }
+    };
+    for_each_grid_root(slope, 0.0, xs, q, NodeTouch::Isolated, resolution,
+                       [&](const GridRoot& root) {
+                           if (root.x > limit) return false;
+                           const Evaluation qz = slope.eval(root.x);
+                           if (!qz.ok() || !root_holds(root, qz.value, 0.0)) return true;
+                           const Evaluation fz = add(root.x);
+                           if (fz.ok() && root.x != xs[root.i])
+                               zeros_around(root.i, root.x, fz.value);
+                           return true;
+                       });
+    if (curvature == nullptr) return;
 
-    std::optional<double> q_prev;
-    for (std::size_t j = 0; j < interior.size() && xs[j] <= limit; ++j) {
-        if (j % EVALUATION_BLOCK == 0) {
-            const std::size_t count = std::min(EVALUATION_BLOCK, interior.size() - j);
-            slope.eval_many(interior.subspan(j, count),
-                            std::span<Evaluation>(slopes.data(), count));
-        }
-        const Evaluation& dq = slopes[j % EVALUATION_BLOCK];
-        if (!dq.ok()) {
-            q_prev.reset();
-            continue;
-        }
-        const double q = dq.value;
-        const double x = interior[j];
-        // While the chain holds, the previous slope belongs to the previous grid point.
-        if (q_prev && q * *q_prev < 0.0 && !list.covers(Kind::Stationary, x)) {
-            const double x_prev = xs[j];
-            const std::optional<double> found = bisect_apart_from_last(
-                slope, 0.0, x_prev, x, *q_prev, STATIONARY_BISECTION_STEPS, list, Kind::Stationary);
-            if (found) {
-                const double z = *found;
-                const Evaluation qz = slope.eval(z);
-                const double scale = std::max({std::fabs(*q_prev), std::fabs(q), RESIDUAL_FLOOR});
-                if (qz.ok() && !(std::fabs(qz.value) > RESIDUAL_FRACTION * scale)) {
-                    const Evaluation fz = fn.eval(z);
-                    if (fz.ok()) list.add(Kind::Stationary, z, fz.value);
-                }
-            }
-        }
-        q_prev = q;
+    const double spacing = xs.size() > 1 ? (xs.back() - xs.front()) / double(xs.size() - 1) : 0.0;
+    for (std::size_t i = 1; i + 1 < xs.size() && xs[i] <= limit; ++i) {
+        const double l = q[i - 1];
+        const double m = q[i];
+        const double r = q[i + 1];
+        if (!(l * m > 0.0 && m * r > 0.0) || !std::isfinite(l) || !std::isfinite(r)) continue;
+        const double am = std::fabs(m);
+        if (!(am <= std::fabs(l) && am <= std::fabs(r))) continue;
+        if (!(am < std::fabs(l) || am < std::fabs(r))) continue;
+        const Evaluation cl = curvature->eval(xs[i - 1]);
+        const Evaluation cr = curvature->eval(xs[i + 1]);
+        if (!cl.ok() || !cr.ok() || !(cl.value * cr.value <= 0.0)) continue;
+        const std::optional<double> root = refine_root(*curvature, 0.0, xs[i - 1], cl.value,
+                                                       xs[i + 1], cr.value, resolution);
+        if (!root) continue;
+        const double x = *root;
+        const Evaluation qz = slope.eval(x);
+        if (!qz.ok() || !(std::fabs(qz.value) <= flat_slope)) continue;
+        if (list.near(Kind::Stationary, x, spacing)) continue;
+        add(x);
     }
 }
 
 }  // namespace
+
+double root_resolution(double xlo, double xhi) {
+    return std::max(std::fabs(xlo), std::fabs(xhi)) * 0x1p-60;
+}
+
+bool root_holds(const GridRoot& root, double value, double level) {
+    const double scale = std::max({std::fabs(root.s), std::fabs(root.t), RESIDUAL_FLOOR});
+    return !(std::fabs(value - level) > RESIDUAL_FRACTION * scale);
+}
 
 void fill_grid(double xlo, double xhi, std::size_t n, double* out) {
     // grid_point's arithmetic, with the index counted in 32 bits where it fits: that converts
@@ -213,10 +218,6 @@ std::vector<double> sampling_grid(double xlo, double xhi, std::size_t n) {
     return xs;
 }
 
-double merge_distance(double xlo, double xhi) {
-    return std::fabs(xhi - xlo) / 1500.0;
-}
-
 Evaluation derivative_of(const Curve& fn, double x, double h) noexcept {
     const Evaluation above = fn.eval(x + h);
     if (!above.ok()) return above;
@@ -225,68 +226,52 @@ Evaluation derivative_of(const Curve& fn, double x, double h) noexcept {
     return Evaluation{(above.value - below.value) / (2.0 * h), {}};
 }
 
-double bisect_bracket(const Curve& fn, double level, double l, double r, double at_l,
-                      int steps) noexcept {
-    // No bracket lies within a negative distance of -infinity, so this never gives up.
-    return *bisect_bracket_apart(fn, level, l, r, at_l, steps,
-                                 -std::numeric_limits<double>::infinity(), 0.0);
-}
-
-std::optional<double> bisect_bracket_apart(const Curve& fn, double level, double l, double r,
-                                           double at_l, int steps, double anchor,
-                                           double distance) noexcept {
-    // The value at l is carried from step to step: l only ever moves to a midpoint whose
-    // value is already known.
-    for (int step = 0; step < steps; ++step) {
-        const double m = (l + r) / 2.0;
-        const Evaluation fm = fn.eval(m);
-        if (!fm.ok()) break;
-        const double at_m = fm.value - level;
-        if (at_l * at_m <= 0.0) {
-            r = m;
-            if (r - anchor < distance) return std::nullopt;
-        } else {
-            l = m;
-            at_l = at_m;
-        }
-    }
-    return (l + r) / 2.0;
-}
-
 std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, double view_ymin,
                                    double view_ymax) {
     const std::vector<double> xs = sampling_grid(xlo, xhi, ANALYSIS_INTERVALS);
     std::vector<double> v(xs.size());
     sample_values(fn, xs, v.data(), value_or_nan);
+    const double resolution = root_resolution(xlo, xhi);
+    const double spacing = (xhi - xlo) / static_cast<double>(ANALYSIS_INTERVALS);
+    const double y_scale = std::max({1.0, std::fabs(view_ymin), std::fabs(view_ymax)});
 
-    PointList list(merge_distance(xlo, xhi));
+    PointList list;
     if (xlo <= 0.0 && 0.0 <= xhi) {
         // The value is listed whatever it is; only a failure leaves the intercept out.
         const Evaluation at_zero = fn.eval(0.0);
         if (at_zero.ok()) list.add(Kind::Intercept, 0.0, at_zero.value);
     }
-    find_zeros(fn, xs, v, list);
+    find_zeros(fn, xs, v, resolution, list);
     // With MAX_ANALYSIS_POINTS zeros found, the list is full of zeros at or left of the last one:
-    // no flat point makes it, and one right of that zero could only add a zero beyond them. One
-    // left of it may still turn into a zero and push one out; the zeros not looked for lie a
-    // merge distance or more right of the last one, too far to keep it out. So flat points are
-    // looked for only as far as the last zero.
+    // no flat point makes it, and one right of that zero could only add a zero beyond them. So
+    // flat points are looked for only as far as the last zero.
     const double stationary_limit = list.count(Kind::Zero) < MAX_ANALYSIS_POINTS
                                         ? std::numeric_limits<double>::infinity()
                                         : *list.last(Kind::Zero);
-    find_stationary_points(fn, xs, std::max(std::fabs(xhi - xlo) * 1e-5, 1e-7), stationary_limit,
-                           list);
+    if (has_derivative(fn, 1)) {
+        const DerivativeCurve slope(fn, 1);
+        const DerivativeCurve curvature(fn, 2);
+        const bool curved = has_derivative(fn, 2);
+        find_stationary_points(fn, slope, curved ? &curvature : nullptr, xs, v, stationary_limit,
+                               resolution, FLAT_FRACTION * y_scale / (xhi - xlo), list);
+    } else {
+        // A curve without derivatives (an interpolation) gets the central difference, with a
+        // step far above the rounding of its values.
+        const SlopeCurve slope(fn, std::max(std::fabs(xhi - xlo) * 1e-5, 1e-7));
+        find_stationary_points(fn, slope, nullptr, xs, v, stationary_limit, resolution, 0.0,
+                               list);
+    }
 
     std::vector<Found>& points = list.points();
     sort_by_kind_then_x(points);
 
     // A double root touches the axis without a sign change, so only its stationary point
-    // shows it; one lying on the axis is listed as a zero too.
-    const double zero_tol =
-        std::max(1e-12, 1e-10 * std::max({1.0, std::fabs(view_ymin), std::fabs(view_ymax)}));
+    // shows it; one lying on the axis is listed as a zero too, unless the zero search found it.
+    const double zero_tol = FLAT_FRACTION * y_scale;
     std::vector<double> flat;
     for (const Found& p : points) {
-        if (p.kind == Kind::Stationary && std::isfinite(p.y) && std::fabs(p.y) <= zero_tol) {
+        if (p.kind == Kind::Stationary && std::isfinite(p.y) && std::fabs(p.y) <= zero_tol &&
+            !list.near(Kind::Zero, p.x, spacing)) {
             flat.push_back(p.x);
         }
     }
@@ -320,7 +305,7 @@ std::vector<std::vector<LevelCrossing>> find_level_crossings(const Curve& fn,
     std::vector<Evaluation> samples(xs.size());
     fn.eval_many(xs, samples);
 
-    const double merge = merge_distance(xlo, xhi);
+    const double resolution = root_resolution(xlo, xhi);
     std::vector<double> v(xs.size());
     for (std::size_t k = 0; k < levels.size(); ++k) {
         const double level = levels[k];
@@ -330,36 +315,13 @@ std::vector<std::vector<LevelCrossing>> find_level_crossings(const Curve& fn,
         std::vector<LevelCrossing>& found = crossings[k];
         // Crossings come in ascending order and only the first MAX_LEVEL_CROSSINGS are kept, so
         // the search ends there.
-        for (std::size_t i = 0; i < n && found.size() < MAX_LEVEL_CROSSINGS; ++i) {
-            const double s = v[i];
-            const double t = v[i + 1];
-            if (!std::isfinite(s) || !std::isfinite(t)) continue;
-            if (!(s == 0.0 || s * t < 0.0)) continue;
-            // A sample exactly on the level between two on the same side is a touch, not a
-            // crossing: an exact curve meets its maximum there (cos x = 1 at a node by 0).
-            if (s == 0.0 && i > 0 && std::isfinite(v[i - 1]) && v[i - 1] * t > 0.0) continue;
-            // Crossings are appended in grid order, so the last one is the nearest; when it
-            // lies within the merge distance of the whole bracket, refining it is wasted work.
-            if (!found.empty() && std::fabs(xs[i + 1] - found.back().x) < merge) continue;
-            // A point closer than the merge distance to the last one is dropped below, so the
-            // bisection stops as soon as it must be.
-            const std::optional<double> bisected =
-                found.empty()
-                    ? bisect_bracket(fn, level, xs[i], xs[i + 1], s, LEVEL_BISECTION_STEPS)
-                    : bisect_bracket_apart(fn, level, xs[i], xs[i + 1], s, LEVEL_BISECTION_STEPS,
-                                           found.back().x, merge);
-            if (!bisected) continue;
-            const double z = *bisected;
-            const Evaluation fz = fn.eval(z);
-            if (!fz.ok()) continue;
-            const double residual = fz.value - level;
-            if (std::fabs(residual) >
-                RESIDUAL_FRACTION * std::max({std::fabs(s), std::fabs(t), RESIDUAL_FLOOR})) {
-                continue;
-            }
-            if (!found.empty() && std::fabs(z - found.back().x) < merge) continue;
-            found.push_back({z, fz.value});
-        }
+        for_each_grid_root(fn, level, xs, v, NodeTouch::Skipped, resolution,
+                           [&](const GridRoot& root) {
+                               const Evaluation fz = fn.eval(root.x);
+                               if (fz.ok() && root_holds(root, fz.value, level))
+                                   found.push_back({root.x, fz.value});
+                               return found.size() < MAX_LEVEL_CROSSINGS;
+                           });
 
         std::stable_sort(found.begin(), found.end(),
                          [](const LevelCrossing& a, const LevelCrossing& b) { return a.x < b.x; });

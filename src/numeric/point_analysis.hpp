@@ -2,13 +2,17 @@
 
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "expr/curve.hpp"
 #include "numeric/points.hpp"
+#include "numeric/roots.hpp"
 
 namespace quadrix {
 
@@ -25,29 +29,71 @@ std::vector<double> sampling_grid(double xlo, double xhi, std::size_t n);
 /// The same points written to out[0] ... out[n].
 void fill_grid(double xlo, double xhi, std::size_t n, double* out);
 
-/// Two points of one kind closer than this are one point: |xhi - xlo| / 1500.
-double merge_distance(double xlo, double xhi);
+/// Roots in [xlo, xhi] are narrowed to neighbouring doubles, or to this width where doubles are
+/// denser (near 0): far below a unit in the sixteenth digit of the interval's larger end.
+double root_resolution(double xlo, double xhi);
 
 /// Central difference (fn(x + h) - fn(x - h)) / (2h), evaluating fn(x + h) first. A failure of
 /// either evaluation is the result's failure; infinite and NaN values pass through.
 Evaluation derivative_of(const Curve& fn, double x, double h) noexcept;
 
-/// Narrows the bracket [l, r] of a zero of fn - level by `steps` halvings and gives the midpoint
-/// of the bracket reached. `at_l` is fn(l) - level, already known. Each step evaluates fn at the
-/// midpoint m and keeps [l, m] when (fn(l) - level) * (fn(m) - level) <= 0, otherwise moves l to
-/// m (a NaN product moves l). A failed evaluation ends the halving early. One evaluation a step.
-double bisect_bracket(const Curve& fn, double level, double l, double r, double at_l,
-                      int steps) noexcept;
+/// Which grid nodes where the function sits exactly on the level are roots.
+enum class NodeTouch : std::uint8_t {
+    /// Every one: a zero of f is a zero whether f crosses there or only touches (x^2 at 0).
+    Counts,
+    /// Not one between finite neighbours on one side of the level: for crossings, where that is
+    /// a touch.
+    Skipped,
+    /// Not one beside another such node: a slope that stays 0 along the grid (a constant, two
+    /// identical curves) is flat there, with no point of its own.
+    Isolated,
+};
 
-/// bisect_bracket's point, or nothing once the halving shows that the point lies closer than
-/// `distance` right of `anchor` (anchor <= l): as soon as the bracket's right end r gives
-/// r - anchor < distance, since the point never lies right of r. For searches that drop a point
-/// found that close to the one before, which then spend no more evaluations on it; they still
-/// test the point given, which may lie that close too. Evaluates fn at the same points as
-/// bisect_bracket, up to where it stops.
-std::optional<double> bisect_bracket_apart(const Curve& fn, double level, double l, double r,
-                                           double at_l, int steps, double anchor,
-                                           double distance) noexcept;
+/// A root of fn = level that the grid xs shows, narrowed by refine_root: `x` is the root, `s` and
+/// `t` are the samples of fn - level that bracketed it (both 0 for a root on a node), and `i`
+/// the index of the node it lies on or right of.
+struct GridRoot {
+    double x;
+    double s;
+    double t;
+    std::size_t i;
+};
+
+/// Calls found(root) for every root the samples v[i] = fn(xs[i]) - level (NaN where fn fails)
+/// show, in ascending order, while found returns true: a node where v is exactly 0 (see
+/// NodeTouch; a neighbour that fails, is not finite or is missing proves nothing), and each
+/// interval whose ends have finite values of opposite signs, narrowed to `resolution` (and
+/// passed over where a failure inside stops that).
+template <class Found>
+void for_each_grid_root(const Curve& fn, double level, std::span<const double> xs,
+                        std::span<const double> v, NodeTouch touch, double resolution,
+                        Found found) {
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    const std::size_t n = xs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double s = v[i];
+        if (s == 0.0) {
+            const double left = i > 0 ? v[i - 1] : NaN;
+            const double right = i + 1 < n ? v[i + 1] : NaN;
+            if (touch == NodeTouch::Skipped && std::isfinite(left) && std::isfinite(right) &&
+                left * right > 0.0)
+                continue;
+            if (touch == NodeTouch::Isolated && (left == 0.0 || right == 0.0)) continue;
+            if (!found(GridRoot{xs[i], 0.0, 0.0, i})) return;
+            continue;
+        }
+        if (i + 1 == n) break;
+        const double t = v[i + 1];
+        if (!(s * t < 0.0) || !std::isfinite(s) || !std::isfinite(t)) continue;
+        const std::optional<double> x = refine_root(fn, level, xs[i], s, xs[i + 1], t, resolution);
+        if (x && !found(GridRoot{*x, s, t, i})) return;
+    }
+}
+
+/// True when fn's value at a refined root is close enough to the level to be one: within a
+/// hundredth of the larger sample that bracketed it. Across a pole the samples are large but
+/// the value at the refined point larger still, so poles fall out here.
+bool root_holds(const GridRoot& root, double value, double level);
 
 /// A point where a function reaches a level; y is the function's own value there.
 struct LevelCrossing {
@@ -57,18 +103,21 @@ struct LevelCrossing {
 };
 
 /// The special points of fn over [xlo, xhi] (xlo < xhi): the "x = 0" point first, then the
-/// "y = 0" points, then the "slope = 0" points, each by ascending x; at most 1000. Points of one
-/// kind closer than merge_distance are one, the first found. view_ymin and view_ymax are the
-/// view's vertical extent, which sets the tolerance for listing a stationary point on the axis
-/// as a zero. Failed samples are gaps and a failed candidate is dropped; the "x = 0" point keeps
-/// an infinite or NaN value but is absent when fn fails at 0. Never fails.
+/// "y = 0" points, then the "slope = 0" points, each by ascending x; at most 1000. Each is a
+/// root found on a grid of 12000 intervals and narrowed to neighbouring doubles: zeros of fn,
+/// and zeros of its exact slope (DerivativeCurve; the central difference for a curve without
+/// derivatives), including a slope that only touches 0. y is fn's value at the point. A
+/// stationary point whose value is 0 against the view's vertical extent [view_ymin, view_ymax]
+/// is listed as a zero too, unless one lies within a grid spacing. Failed samples are gaps and a
+/// failed candidate is dropped; the "x = 0" point keeps an infinite or NaN value but is absent
+/// when fn fails at 0. Never fails.
 std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, double view_ymin,
                                    double view_ymax);
 
-/// Where fn crosses `level` over [xlo, xhi], sampled with n intervals (none when n is 0), by
-/// ascending x; at most 500, each at least merge_distance from the one before. Sign changes
-/// across poles are rejected; failed samples are gaps and failed candidates are dropped.
-/// Never fails.
+/// Where fn crosses `level` over [xlo, xhi], sampled with n intervals (none when n is 0) and
+/// narrowed to neighbouring doubles, by ascending x; at most 500. A sample exactly on the level
+/// between two on one side is a touch, not a crossing. Sign changes across poles are rejected;
+/// failed samples are gaps and failed candidates are dropped. Never fails.
 std::vector<LevelCrossing> find_level_crossings(const Curve& fn, double level, double xlo,
                                                 double xhi, std::size_t n = 6000);
 

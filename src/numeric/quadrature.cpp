@@ -7,13 +7,13 @@
 #include <bit>
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
-#include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <tuple>
 
 #include "numeric/curve_ops.hpp"
+#include "numeric/roots.hpp"
 
 namespace quadrix {
 
@@ -914,30 +914,8 @@ constexpr std::size_t SIGN_LOOKS = 8;
 // to neighbouring doubles, or to where f fails.
 std::pair<double, double> bracket_zero(const Curve& f, double lo, double f_lo, double hi,
                                        double f_hi) {
-    const auto value = [&](double x) {
-        const Evaluation e = f.eval(x);
-        if (!e.ok() || !std::isfinite(e.value)) throw std::domain_error("no value");
-        return e.value;
-    };
-    try {
-        std::uintmax_t iterations = 200;
-        return boost::math::tools::toms748_solve(
-            value, lo, hi, f_lo, f_hi, boost::math::tools::eps_tolerance<double>(), iterations);
-    } catch (const std::exception&) {
-        // A failure inside: plain bisection on the sign keeps the bracket.
-        while (true) {
-            const double mid = midpoint(lo, hi);
-            if (!(mid > lo && mid < hi)) return {lo, hi};
-            const Evaluation e = f.eval(mid);
-            if (!e.ok() || !std::isfinite(e.value)) return {lo, hi};
-            if ((e.value < 0.0) == (f_lo < 0.0) && e.value != 0.0) {
-                lo = mid;
-            } else {
-                hi = mid;
-                if (e.value == 0.0) return {mid, mid};
-            }
-        }
-    }
+    return narrow_sign_change(f, 0.0, lo, f_lo, hi, f_hi,
+                              boost::math::tools::eps_tolerance<double>());
 }
 
 // The panels of |f| that f's panels give: a panel where f has one sign at every node and at

@@ -316,8 +316,8 @@ class CurveSelectionTest : public QObject {
         QFETCH(double, signed_area);
         Session s;
         QVERIFY(s.start());
-        // g − f = 2 + x − x² is positive between its crossings at -1 and 2. The grid holds 0,
-        // where f's slope is exactly 0 without changing sign: no flat point.
+        // g − f = 2 + x − x² is positive between its crossings at -1 and 2. f's minimum at 0 is
+        // a grid point, where its slope is exactly 0: one slope = 0 point.
         s.run("x^2-1", "x+1", true, "0", "2");
         s.state_direction_gf();
         s.set_value("fg_a_var", QStringLiteral("F(x)"));
@@ -332,7 +332,7 @@ class CurveSelectionTest : public QObject {
         VERIFY_SHOWS(s.value("area_between_abs_var"), 10.0 / 3);
         QCOMPARE(s.value("picker_summary_var"),
                  QStringLiteral("g(x) \u2229 f(x): 2 connection(s), 0 touching   |   g(x): 1 y=0, "
-                                "0 slope=0   |   f(x): 2 y=0, 0 slope=0   (full lists in the "
+                                "0 slope=0   |   f(x): 2 y=0, 1 slope=0   (full lists in the "
                                 "Details panel)"));
         QCOMPARE(s.value("fg_a_var"), QStringLiteral("g(x)"));
         QCOMPARE(s.value("fg_b_var"), QStringLiteral("f(x)"));

@@ -23,7 +23,7 @@ using namespace testing_support;
 
 constexpr double VIEW_YMIN = -10;
 constexpr double VIEW_YMAX = 10;
-const double MERGE = merge_distance(-4, 4);
+constexpr double SPACING = 8.0 / 12000;  // of the grid over [-4, 4]
 
 // Two curves over [-4, 4] with everything found between them.
 struct Pair {
@@ -42,25 +42,22 @@ struct Pair {
               find_generic_touching_points(f, g, -4, 4, crossings, VIEW_YMIN, VIEW_YMAX)) {}
 };
 
+// Meeting points to the last digit: the grid's brackets are narrowed to neighbouring doubles,
+// and a touch is the root of the exact slope of the difference.
 TEST(Crossings, TangentLineTouchesWithoutCrossing) {
     const Pair pair("x^2", "2x - 1");
     // The zero of the difference sits on the grid point 1 and is refused as a crossing.
     EXPECT_TRUE(pair.crossings.empty());
     ASSERT_EQ(pair.touching.size(), 1u);
-    EXPECT_NEAR(pair.touching[0].x, 1.0, 1e-6);
-    EXPECT_NEAR(pair.touching[0].y, 1.0, 1e-6);
-    EXPECT_NE(pair.touching[0], (CrossingPoint{1.0, 1.0}));
-    ASSERT_EQ(pair.generic_touching.size(), 1u);
-    EXPECT_EQ(pair.generic_touching[0], (CrossingPoint{1.0, 1.0}));
+    EXPECT_EQ(pair.touching[0], (CrossingPoint{1.0, 1.0}));
+    EXPECT_EQ(pair.generic_touching, pair.touching);
 }
 
 TEST(Crossings, ParabolaAgainstAConstant) {
     const Pair pair("x^2", "1");
     ASSERT_EQ(pair.crossings.size(), 2u);
-    EXPECT_NEAR(pair.crossings[0].x, -1.0, 1e-12);
-    EXPECT_NEAR(pair.crossings[1].x, 1.0, 1e-12);
-    EXPECT_NEAR(pair.crossings[0].y, 1.0, 1e-12);
-    EXPECT_NEAR(pair.crossings[1].y, 1.0, 1e-12);
+    EXPECT_EQ(pair.crossings[0], (CrossingPoint{-1.0, 1.0}));
+    EXPECT_EQ(pair.crossings[1], (CrossingPoint{1.0, 1.0}));
     EXPECT_TRUE(pair.touching.empty());
     EXPECT_TRUE(pair.generic_touching.empty());
 }
@@ -68,24 +65,44 @@ TEST(Crossings, ParabolaAgainstAConstant) {
 TEST(Crossings, CubicAgainstItsTangent) {
     const Pair pair("x^3", "3x - 2");
     ASSERT_EQ(pair.crossings.size(), 1u);
-    EXPECT_NEAR(pair.crossings[0].x, -2.0, 1e-12);
-    EXPECT_NEAR(pair.crossings[0].y, -8.0, 1e-10);
+    EXPECT_EQ(pair.crossings[0], (CrossingPoint{-2.0, -8.0}));
     ASSERT_EQ(pair.touching.size(), 1u);
-    EXPECT_NEAR(pair.touching[0].x, 1.0, 1e-5);
-    ASSERT_EQ(pair.generic_touching.size(), 1u);
-    EXPECT_EQ(pair.generic_touching[0], (CrossingPoint{1.0, 1.0}));
+    EXPECT_EQ(pair.touching[0], (CrossingPoint{1.0, 1.0}));
+    // Off the grid too: over [-3, 3.1] no grid point is 1.
+    const CurveFunction f = compile_fn("x^3");
+    const CurveFunction g = compile_fn("3x - 2");
+    const std::vector<CrossingPoint> crossings = find_intersections(f, &g, -3, 3.1);
+    ASSERT_EQ(crossings.size(), 1u);
+    EXPECT_NEAR(crossings[0].x, -2.0, 4e-16);
+    const std::vector<CrossingPoint> touching =
+        find_touching_points(f, &g, -3, 3.1, crossings, VIEW_YMIN, VIEW_YMAX);
+    ASSERT_EQ(touching.size(), 1u);
+    EXPECT_NEAR(touching[0].x, 1.0, 2.3e-16);
+    EXPECT_NEAR(touching[0].y, 1.0, 7e-16);
 }
 
-// No residual test: the sign changes across the poles count, with tan's huge value as y.
-TEST(Crossings, PolesOfTheFirstCurveCross) {
+TEST(Crossings, CosineTouchesOneAtItsMaxima) {
+    // cos x = 1 at 0 (a grid point) and at 2 pi (not one); the difference never changes sign.
+    const CurveFunction f = compile_fn("cos(x)");
+    const CurveFunction g = compile_fn("1");
+    EXPECT_TRUE(find_intersections(f, &g, -4, 7).empty());
+    const std::vector<CrossingPoint> touching =
+        find_touching_points(f, &g, -4, 7, {}, VIEW_YMIN, VIEW_YMAX);
+    ASSERT_EQ(touching.size(), 2u);
+    EXPECT_EQ(touching[0], (CrossingPoint{0.0, 1.0}));
+    EXPECT_NEAR(touching[1].x, 2 * PI, 1e-15);
+    EXPECT_EQ(touching[1].y, 1.0);
+}
+
+// A sign change across a pole is no meeting point.
+TEST(Crossings, PolesDoNotCross) {
     const Pair pair("tan(x)", "0");
-    ASSERT_EQ(pair.crossings.size(), 5u);
-    const double expected_x[] = {-PI, -PI / 2, 0, PI / 2, PI};
-    for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_NEAR(pair.crossings[i].x, expected_x[i], 1e-12);
-    EXPECT_LT(pair.crossings[1].y, -1e14);
-    EXPECT_GT(pair.crossings[3].y, 1e14);
-    EXPECT_NEAR(pair.crossings[2].y, 0.0, 1e-12);
+    ASSERT_EQ(pair.crossings.size(), 3u);
+    const double expected_x[] = {-PI, 0, PI};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(pair.crossings[i].x, expected_x[i], 1e-15);
+        EXPECT_NEAR(pair.crossings[i].y, 0.0, 1e-15);
+    }
 }
 
 TEST(Crossings, FailedSamplesAreGaps) {
@@ -95,15 +112,12 @@ TEST(Crossings, FailedSamplesAreGaps) {
     EXPECT_TRUE(find_generic_intersections(compile_fn("sqrt(x)"), zero, -4, -1).empty());
 }
 
-TEST(Crossings, IdenticalCurvesCrossAtEveryMergeDistance) {
+// Every grid point is a meeting point of two identical curves, and none is a touch.
+TEST(Crossings, IdenticalCurvesMeetEverywhere) {
     const Pair pair("sin(x) + x", "x + sin(x)");
     ASSERT_EQ(pair.crossings.size(), 500u);
-    EXPECT_NEAR(pair.crossings[0].x, -4.0, 1e-12);
-    for (std::size_t i = 1; i < pair.crossings.size(); ++i) {
-        const double gap = pair.crossings[i].x - pair.crossings[i - 1].x;
-        EXPECT_GE(gap, MERGE) << i;
-        EXPECT_LE(gap, MERGE + 8.0 / 12000 + 1e-12) << i;
-    }
+    for (std::size_t i = 0; i < pair.crossings.size(); ++i)
+        EXPECT_EQ(pair.crossings[i].x, grid_point(-4, 4, i, 12000)) << i;
     EXPECT_TRUE(pair.touching.empty());
     EXPECT_TRUE(pair.generic_touching.empty());
 }
@@ -120,9 +134,10 @@ struct NeighbourRow {
     bool refused;
 };
 
-// x^2 against its tangent 2x - 1: the right-hand neighbour of the candidate just right of the
-// grid point 1 lies just right of the next grid point, where only that one sample is spoiled.
-TEST(Crossings, NeighbourTestNeedsTwoFiniteNeighbours) {
+// x^2 against its tangent 2x - 1, whose difference is exactly 0 at the grid point 1: a touch
+// when both neighbouring samples show the same sign; a neighbour that fails or is not finite
+// proves nothing, so the point then stands as a crossing.
+TEST(Crossings, ZeroOnAGridPointNeedsTwoFiniteNeighbours) {
     const double next = grid_point(-4, 4, 7501, 12000);
     const CurveFunction line = compile_fn("2x - 1");
     const NeighbourRow rows[] = {
@@ -135,32 +150,31 @@ TEST(Crossings, NeighbourTestNeedsTwoFiniteNeighbours) {
         SCOPED_TRACE(row.what);
         const Evaluation spoiled = row.spoiled;
         const bool spoil = !row.refused;
-        const LambdaCurve f([=](double x) {
-            return spoil && x > next && x < next + 1e-9 ? spoiled : value(x * x);
-        });
+        const LambdaCurve f(
+            [=](double x) { return spoil && x == next ? spoiled : value(x * x); });
         const std::vector<CrossingPoint> found = find_generic_intersections(f, line, -4, 4);
         if (row.refused) {
             EXPECT_TRUE(found.empty());
         } else {
             ASSERT_EQ(found.size(), 1u);
-            EXPECT_NEAR(found[0].x, 1.0, 1e-12);
+            EXPECT_EQ(found[0], (CrossingPoint{1.0, 1.0}));
         }
     }
 }
 
 struct NearCrossingRow {
-    double offset;  // of a listed crossing from the touching point at 1, in merge distances
+    double offset;  // of a listed crossing from the touching point at 1, in grid spacings
     bool kept;
 };
 
-TEST(Crossings, TouchingPointNearAListedCrossingIsDropped) {
+TEST(Crossings, TouchingPointAtAListedCrossingIsDropped) {
     const CurveFunction f = compile_fn("x^2");
     const CurveFunction g = compile_fn("2x - 1");
     const NearCrossingRow rows[] = {
         {0.0, false}, {-0.9, false}, {0.9, false}, {1.1, true}, {-3.0, true}};
     for (const NearCrossingRow& row : rows) {
-        SCOPED_TRACE(testing::Message() << "crossing at 1 + " << row.offset << " merges");
-        const std::vector<CrossingPoint> listed = {{-3.5, 0}, {1 + row.offset * MERGE, 1}};
+        SCOPED_TRACE(testing::Message() << "crossing at 1 + " << row.offset << " spacings");
+        const std::vector<CrossingPoint> listed = {{-3.5, 0}, {1 + row.offset * SPACING, 1}};
         const std::size_t expected = row.kept ? 1 : 0;
         EXPECT_EQ(find_touching_points(f, &g, -4, 4, listed, VIEW_YMIN, VIEW_YMAX).size(),
                   expected);
@@ -169,14 +183,17 @@ TEST(Crossings, TouchingPointNearAListedCrossingIsDropped) {
     }
 }
 
-// The gap of 5e-6 between the curves is a touch at 1e-6 * 10 but not at 1e-6 * 1.
-TEST(Crossings, TouchToleranceFollowsTheView) {
-    const CurveFunction f = compile_fn("x^2 + 5e-6");
+// Curves that miss each other by 5e-12 touch within 1e-12 of a view 10 high, not of one 1 high;
+// a difference that ripples by 1e-10 crosses and never touches.
+TEST(Crossings, NearMissIsNoTouch) {
+    const CurveFunction f = compile_fn("x^2 + 5e-12");
     const CurveFunction g = compile_fn("2x - 1");
     EXPECT_TRUE(find_touching_points(f, &g, -4, 4, {}, -1, 1).empty());
-    EXPECT_TRUE(find_generic_touching_points(f, g, -4, 4, {}, -1, 1).empty());
     EXPECT_EQ(find_touching_points(f, &g, -4, 4, {}, -10, 1).size(), 1u);
-    EXPECT_EQ(find_generic_touching_points(f, g, -4, 4, {}, 1, 10).size(), 1u);
+    const CurveFunction ripple = compile_fn("x^2 + 1e-10 sin(2000x)");
+    const CurveFunction square = compile_fn("x^2");
+    EXPECT_TRUE(
+        find_generic_touching_points(ripple, square, -4, 4, {}, VIEW_YMIN, VIEW_YMAX).empty());
 }
 
 TEST(Crossings, FailureOfTheFirstCurveDropsTheTouchingPoint) {
@@ -187,27 +204,13 @@ TEST(Crossings, FailureOfTheFirstCurveDropsTheTouchingPoint) {
     EXPECT_TRUE(find_generic_touching_points(f, g, -4, 4, {}, VIEW_YMIN, VIEW_YMAX).empty());
 }
 
-TEST(Crossings, NearbyCrossingsMerge) {
-    const CurveFunction zero = compile_fn("0");
-    // 0.0025 apart is less than 8 / 1500; 0.0057 apart is more, though the second bracket
-    // starts within 8 / 1500 of the first crossing.
-    EXPECT_EQ(find_generic_intersections(compile_fn("(x - 0.3)(x - 0.3025)"), zero, -4, 4).size(),
-              1u);
-    EXPECT_EQ(find_generic_intersections(compile_fn("(x - 0.3)(x - 0.3057)"), zero, -4, 4).size(),
-              2u);
-}
-
-// A difference that ripples within the tolerance has an extremum every 0.0016; of those only
-// points at least 8 / 1500 apart are kept.
-TEST(Crossings, AcceptedTouchingPointsMerge) {
-    const CurveFunction a = compile_fn("x^2 + 1e-10 sin(2000x)");
-    const CurveFunction b = compile_fn("x^2");
+// Crossings 0.0025 apart, four grid spacings, are two points.
+TEST(Crossings, NearbyCrossingsStayApart) {
     const std::vector<CrossingPoint> found =
-        find_generic_touching_points(a, b, -4, 4, {}, VIEW_YMIN, VIEW_YMAX);
-    ASSERT_GT(found.size(), 100u);
-    for (std::size_t i = 1; i < found.size(); ++i) {
-        EXPECT_GE(found[i].x - found[i - 1].x, MERGE) << i;
-    }
+        find_generic_intersections(compile_fn("(x - 0.3)(x - 0.3025)"), compile_fn("0"), -4, 4);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0].x, 0.3, 1e-16);
+    EXPECT_NEAR(found[1].x, 0.3025, 1e-16);
 }
 
 // Samples come in bulk and the refinements evaluate point by point; both must see the same

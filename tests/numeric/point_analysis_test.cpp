@@ -46,7 +46,6 @@ TEST(Grid, HoldsWholeNumbersExactly) {
     EXPECT_EQ(xs[6000], 0.0);
     EXPECT_EQ(xs[7500], 1.0);
     EXPECT_EQ(xs.back(), 4.0);
-    EXPECT_EQ(merge_distance(4, -4), 8.0 / 1500.0);
 }
 
 TEST(Grid, EveryPointIsGridPointToTheBit) {
@@ -67,52 +66,123 @@ TEST(Grid, EveryPointIsGridPointToTheBit) {
     }
 }
 
-TEST(Analyze, ParabolaWithVertexOnTheGrid) {
-    const std::vector<AnalysisPoint> points = analyze_text("x^2 - 1", -4, 4);
-    ASSERT_EQ(kinds_of(points), (Kinds{"x = 0", "y = 0", "y = 0"}));
-    EXPECT_EQ(points[0], (AnalysisPoint{"x = 0", 0.0, -1.0}));
-    // The grid holds -1 and 1, so each bracket starts on its zero and the bisection only
-    // creeps right of it; the central difference at the grid point 0 is exactly 0.
-    EXPECT_GT(points[1].x, -1.0);
-    EXPECT_NEAR(points[1].x, -0.99999999999992, 1e-14);
-    EXPECT_NEAR(points[1].y, -1.6e-13, 1e-14);
-    EXPECT_GT(points[2].x, 1.0);
-    EXPECT_NEAR(points[2].x, 1.00000000000008, 1e-14);
-    EXPECT_NEAR(points[2].y, 1.6e-13, 1e-14);
+// Exact points: closed forms, or 40-digit roots from mpmath 1.3 (findroot on the function
+// written out, and lambertw), rounded to 19 significant digits.
+constexpr double LN3 = 1.098612288668109691;                 // log(3)
+constexpr double INV_SQRT3 = 0.5773502691896257645;          // 1/sqrt(3)
+constexpr double XSINX_TURN = 2.028757838110434224;          // root of sin x + x cos x
+constexpr double XSINX_TURN_Y = 1.819705741159653046;        // x sin x there
+constexpr double EXP_3X_ZERO_1 = 0.6190612867359451122;      // -W0(-1/3)
+constexpr double EXP_3X_ZERO_2 = 1.512134551657842474;       // -W-1(-1/3)
+
+struct Expected {
+    const char* kind;
+    double x;
+    double y;
+};
+
+struct PointsRow {
+    const char* text;
+    double xlo;
+    double xhi;
+    std::vector<Expected> points;  // in the list's order
+};
+
+// Every point in view, and nothing else, with x and y right to 14 digits of the larger of the
+// value and 1 (the view's scale near 0).
+TEST(Analyze, TextbookPointsToFourteenDigits) {
+    const PointsRow rows[] = {
+        {"sin(x)",
+         -4,
+         7,
+         {{"x = 0", 0, 0},
+          {"y = 0", -PI, 0},
+          {"y = 0", 0, 0},
+          {"y = 0", PI, 0},
+          {"y = 0", 2 * PI, 0},
+          {"slope = 0", -PI / 2, -1},
+          {"slope = 0", PI / 2, 1},
+          {"slope = 0", 3 * PI / 2, -1}}},
+        // The view a Calculate on -10 ... 10 fits: its grid spacing is almost 0.5.
+        {"x^3-x",
+         -2885,
+         2885,
+         {{"x = 0", 0, 0},
+          {"y = 0", -1, 0},
+          {"y = 0", 0, 0},
+          {"y = 0", 1, 0},
+          {"slope = 0", -INV_SQRT3, 2 * INV_SQRT3 / 3},
+          {"slope = 0", INV_SQRT3, -2 * INV_SQRT3 / 3}}},
+        {"e^x-3x",
+         -5,
+         5,
+         {{"x = 0", 0, 1},
+          {"y = 0", EXP_3X_ZERO_1, 0},
+          {"y = 0", EXP_3X_ZERO_2, 0},
+          {"slope = 0", LN3, 3 - 3 * LN3}}},
+        // -1, 0 and 1 are grid points: the zeros sit on them, and so does the slope's.
+        {"x^2-1", -4, 4, {{"x = 0", 0, -1}, {"y = 0", -1, 0}, {"y = 0", 1, 0}, {"slope = 0", 0, -1}}},
+        {"x^2-1",
+         -4,
+         3.9,
+         {{"x = 0", 0, -1}, {"y = 0", -1, 0}, {"y = 0", 1, 0}, {"slope = 0", 0, -1}}},
+        // A double root: no sign change, so the flat point says it.
+        {"x^2", -4, 3.9, {{"x = 0", 0, 0}, {"y = 0", 0, 0}, {"slope = 0", 0, 0}}},
+        {"x^2", -4, 4, {{"x = 0", 0, 0}, {"y = 0", 0, 0}, {"slope = 0", 0, 0}}},
+        // A slope that touches 0 without changing sign, off the grid and on it.
+        {"x^3", -4, 3.9, {{"x = 0", 0, 0}, {"y = 0", 0, 0}, {"slope = 0", 0, 0}}},
+        {"x^3", -4, 4, {{"x = 0", 0, 0}, {"y = 0", 0, 0}, {"slope = 0", 0, 0}}},
+        {"(x-1)^2(x+2)",
+         -4,
+         3.9,
+         {{"x = 0", 0, 2}, {"y = 0", -2, 0}, {"y = 0", 1, 0}, {"slope = 0", -1, 4},
+          {"slope = 0", 1, 0}}},
+        {"x*sin(x)",
+         -4,
+         4,
+         {{"x = 0", 0, 0},
+          {"y = 0", -PI, 0},
+          {"y = 0", 0, 0},
+          {"y = 0", PI, 0},
+          {"slope = 0", -XSINX_TURN, XSINX_TURN_Y},
+          {"slope = 0", 0, 0},
+          {"slope = 0", XSINX_TURN, XSINX_TURN_Y}}},
+        // Two zeros 1e-4 apart, within one grid spacing; the minimum between them shows them.
+        {"(x-0.3)(x-0.3001)",
+         -4,
+         4,
+         {{"x = 0", 0, 0.09003}, {"y = 0", 0.3, 0}, {"y = 0", 0.3001, 0},
+          {"slope = 0", 0.30005, -2.5e-9}}},
+        // Zeros 0.0025 apart, which a coarser merge once made one.
+        {"(x-0.3)(x-0.3025)",
+         -4,
+         4,
+         {{"x = 0", 0, 0.09075}, {"y = 0", 0.3, 0}, {"y = 0", 0.3025, 0},
+          {"slope = 0", 0.30125, -1.5625e-6}}},
+    };
+    for (const PointsRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.text << " on " << row.xlo << " ... " << row.xhi);
+        const std::vector<AnalysisPoint> points = analyze_text(row.text, row.xlo, row.xhi);
+        ASSERT_EQ(points.size(), row.points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Expected& e = row.points[i];
+            EXPECT_EQ(points[i].kind, e.kind);
+            EXPECT_NEAR(points[i].x, e.x, 1e-14 * std::max(1.0, std::fabs(e.x)));
+            EXPECT_NEAR(points[i].y, e.y, 1e-14 * std::max(1.0, std::fabs(e.y)));
+        }
+    }
 }
 
-TEST(Analyze, ParabolaWithVertexOffTheGrid) {
-    const std::vector<AnalysisPoint> points = analyze_text("x^2 - 1", -4, 3.9);
-    ASSERT_EQ(kinds_of(points), (Kinds{"x = 0", "y = 0", "y = 0", "slope = 0"}));
-    EXPECT_NEAR(points[1].x, -1.0, 1e-12);
-    EXPECT_NEAR(points[2].x, 1.0, 1e-12);
-    EXPECT_NEAR(points[3].x, 0.0, 1e-9);
-    EXPECT_DOUBLE_EQ(points[3].y, -1.0);
-}
-
-TEST(Analyze, DoubleRootOffTheGridIsAFlatPoint) {
-    const std::vector<AnalysisPoint> points = analyze_text("x^2", -4, 3.9);
-    ASSERT_EQ(kinds_of(points), (Kinds{"x = 0", "y = 0", "slope = 0"}));
-    EXPECT_EQ(points[1].x, points[2].x);
-    EXPECT_NEAR(points[1].x, 0.0, 1e-9);
-    EXPECT_EQ(points[1].y, 0.0);
-    EXPECT_NE(points[2].y, 0.0);
-}
-
-TEST(Analyze, DoubleRootOnTheGridIsAZero) {
-    const std::vector<AnalysisPoint> points = analyze_text("x^2", -4, 4);
-    ASSERT_EQ(kinds_of(points), (Kinds{"x = 0", "y = 0"}));
-    EXPECT_EQ(points[0], (AnalysisPoint{"x = 0", 0.0, 0.0}));
-    EXPECT_GT(points[1].x, 0.0);
-    EXPECT_LT(points[1].x, 1e-12);
-}
-
-TEST(Analyze, FlatPointToleranceFollowsTheView) {
-    // The minimum 5e-10 is within 1e-10 * 10 of the axis but not within 1e-10 * 1.
-    const CurveFunction f = compile_fn("x^2 + 5e-10");
-    EXPECT_EQ(kinds_of(analyze(f, -4, 3.9, -1, 1)), (Kinds{"x = 0", "slope = 0"}));
-    EXPECT_EQ(kinds_of(analyze(f, -4, 3.9, -10, 10)), (Kinds{"x = 0", "y = 0", "slope = 0"}));
-    EXPECT_EQ(kinds_of(analyze(f, -4, 3.9, -10, 1)), (Kinds{"x = 0", "y = 0", "slope = 0"}));
+// A minimum above the axis is a zero only when it is 0 to twelve digits of the view's height:
+// a near miss stays a minimum.
+TEST(Analyze, FlatPointIsAZeroOnlyOnTheAxis) {
+    const CurveFunction near_miss = compile_fn("x^2 + 1e-10");
+    EXPECT_EQ(kinds_of(analyze(near_miss, -4, 3.9, -1, 1)), (Kinds{"x = 0", "slope = 0"}));
+    EXPECT_EQ(kinds_of(analyze(near_miss, -4, 3.9, -10, 10)), (Kinds{"x = 0", "slope = 0"}));
+    const CurveFunction touching = compile_fn("(x - 1)^2 - 2x + 2x");
+    EXPECT_EQ(kinds_of(analyze(touching, -4, 3.9, -10, 10)),
+              (Kinds{"x = 0", "y = 0", "slope = 0"}));
 }
 
 TEST(Analyze, PolesAreRejectedByTheResidualTest) {
@@ -152,39 +222,20 @@ TEST(Analyze, InterceptKeepsNonFiniteValues) {
     EXPECT_NEAR(points[0].x, -2.0, 1e-12);
 }
 
-struct ZeroPairRow {
-    const char* text;
-    std::size_t zeros;
-};
-
-// The merge distance over [-4, 4] is 8 / 1500, eight grid spacings: zeros 0.0025 apart are
-// one, zeros 0.0057 apart are two even though their brackets start within 8 / 1500.
-TEST(Analyze, ZerosCloserThanTheMergeDistanceAreOne) {
-    const ZeroPairRow rows[] = {{"(x - 0.3)(x - 0.3025)", 1}, {"(x - 0.3)(x - 0.3057)", 2}};
-    for (const ZeroPairRow& row : rows) {
-        SCOPED_TRACE(row.text);
-        std::vector<double> zeros;
-        for (const AnalysisPoint& p : analyze_text(row.text, -4, 4)) {
-            if (p.kind == "y = 0") zeros.push_back(p.x);
-        }
-        ASSERT_EQ(zeros.size(), row.zeros);
-        EXPECT_NEAR(zeros[0], 0.3, 1e-12);
-    }
-}
-
 TEST(Analyze, FastOscillationIsCutAfterSorting) {
     const std::vector<AnalysisPoint> points = analyze_text("sin(1000x)", -4, 4);
     ASSERT_EQ(points.size(), 1000u);
     EXPECT_EQ(points[0].kind, "x = 0");
     for (std::size_t i = 1; i < points.size(); ++i) {
         ASSERT_EQ(points[i].kind, "y = 0") << i;
+        // Every zero, k pi / 1000 for whole k, each on its own.
+        const double k = std::round(points[i].x * 1000 / PI);
+        EXPECT_NEAR(points[i].x, k * PI / 1000, 1e-14) << i;
         if (i > 1) {
-            EXPECT_GE(points[i].x - points[i - 1].x, merge_distance(-4, 4)) << i;
+            EXPECT_NEAR(points[i].x - points[i - 1].x, PI / 1000, 1e-13) << i;
         }
     }
-    EXPECT_GT(points[1].x, -4.0);
-    EXPECT_NEAR(points[1].x, -4.0, 0.01);
-    EXPECT_NEAR(points.back().x, 2.27, 0.01);
+    EXPECT_NEAR(points[1].x, -1273 * PI / 1000, 1e-14);
 }
 
 // The sine gives more zeros over [0, 10] than the list holds; the double root at 0.50003, with
@@ -198,7 +249,8 @@ TEST(Analyze, FlatPointLeftOfTheCutIsStillAZero) {
     EXPECT_NEAR(points[1].x, 0.50003, 1e-8);
     EXPECT_EQ(points[1].y, 0.0);
     EXPECT_EQ(points.back().kind, "y = 0");
-    EXPECT_NEAR(points.back().x, 8.831, 1e-3);
+    // The zeros of sin(2000x) right of 1 fill the rest: k pi / 2000 for k = 637 ... 1634.
+    EXPECT_NEAR(points.back().x, 1634 * PI / 2000, 1e-13);
 }
 
 TEST(Analyze, FailedSamplesAreGaps) {
@@ -265,10 +317,10 @@ TEST(Analyze, CostsCloseToItsSamplingFloor) {
 TEST(LevelCrossings, YIsTheFunctionValueNotTheDistance) {
     const std::vector<LevelCrossing> found = find_level_crossings(compile_fn("x^2"), 2, -4, 4);
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_NEAR(found[0].x, -std::sqrt(2.0), 1e-7);
-    EXPECT_NEAR(found[1].x, std::sqrt(2.0), 1e-7);
-    EXPECT_NEAR(found[0].y, 2.0, 1e-6);
-    EXPECT_NEAR(found[1].y, 2.0, 1e-6);
+    EXPECT_NEAR(found[0].x, -std::sqrt(2.0), 4e-16);
+    EXPECT_NEAR(found[1].x, std::sqrt(2.0), 4e-16);
+    EXPECT_NEAR(found[0].y, 2.0, 1e-15);
+    EXPECT_NEAR(found[1].y, 2.0, 1e-15);
 }
 
 TEST(LevelCrossings, SeveralLevelsShareOneSampling) {
@@ -292,14 +344,12 @@ TEST(LevelCrossings, SeveralLevelsShareOneSampling) {
     EXPECT_EQ(together.count(), n + 1 + refining);
 }
 
-TEST(LevelCrossings, MergedSortedAndCapped) {
+TEST(LevelCrossings, EveryCrossingSortedAndCapped) {
     const std::vector<LevelCrossing> found =
         find_level_crossings(compile_fn("sin(1000x)"), 0, -4, 4, 12000);
     ASSERT_EQ(found.size(), 500u);
-    EXPECT_NEAR(found[0].x, -4.0, 0.01);
-    for (std::size_t i = 1; i < found.size(); ++i) {
-        EXPECT_GE(found[i].x - found[i - 1].x, merge_distance(-4, 4)) << i;
-    }
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_NEAR(found[i].x, (i - 1273.0) * PI / 1000, 1e-14) << i;
 }
 
 struct BracketRow {
@@ -313,7 +363,7 @@ struct BracketRow {
 TEST(LevelCrossings, FailuresInsideTheBracket) {
     const BracketRow rows[] = {
         {"no failure", 2, 2, true},
-        {"first midpoint fails", 0.45, 0.55, false},
+        {"failures away from the zero", 0.45, 0.55, true},
         {"failures away from the path", 0.7, 0.8, true},
         {"failures around the zero", 0.3 - 1e-7, 0.3 + 1e-7, false},
     };
@@ -325,7 +375,7 @@ TEST(LevelCrossings, FailuresInsideTheBracket) {
         const std::vector<LevelCrossing> found = find_level_crossings(f, 0, 0, 1, 1);
         ASSERT_EQ(found.size(), row.found ? 1u : 0u);
         if (row.found) {
-            EXPECT_NEAR(found[0].x, 0.3, 1e-7);
+            EXPECT_NEAR(found[0].x, 0.3, 1e-16);
         }
     }
 }
@@ -335,54 +385,6 @@ TEST(LevelCrossings, PoleIsRejectedAndFailedSamplesAreGaps) {
     // The sample at 0.5 fails, so no interval brackets the sign change across the pole.
     EXPECT_TRUE(find_level_crossings(compile_fn("1/(x - 0.5)"), 0, 0, 1, 2).empty());
     EXPECT_EQ(find_level_crossings(compile_fn("1/(x - 0.5) + 3"), 0, 0, 1, 10).size(), 1u);
-}
-
-// The halving that may give up gives bisect_bracket's very point, with the same evaluations, or
-// nothing, and then only for a point closer to the anchor than the distance, and sooner.
-TEST(Bisection, GivesUpOnlyOnPointsThatWouldMerge) {
-    struct Row {
-        const char* text;
-        double level;
-        double l;
-        double r;
-        int steps;
-    };
-    const Row rows[] = {
-        {"x - 0.3", 0, 0, 1, 32},
-        {"sin(1000x)", 0, 0.003, 0.0033, 32},
-        {"x^3", 0.5, 0.7, 0.9, 24},
-        {"x - 0.3", 0, 0.3, 1, 26},  // the zero on the left end
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
-        const CurveFunction f = compile_fn(row.text);
-        const double at_l = f(row.l) - row.level;
-        const CountingCurve whole_count(f);
-        const double z = bisect_bracket(whole_count, row.level, row.l, row.r, at_l, row.steps);
-        const double distance = (z - row.l) + 0.1 * (row.r - row.l);
-        std::size_t gave_up = 0;
-        // Anchors from two distances left of the bracket up to its left end, so that both
-        // outcomes come up.
-        for (int k = 0; k <= 200; ++k) {
-            const double anchor = row.l - 2.0 * distance * (200 - k) / 200.0;
-            const CountingCurve counted(f);
-            const std::optional<double> apart = bisect_bracket_apart(
-                counted, row.level, row.l, row.r, at_l, row.steps, anchor, distance);
-            if (apart) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(*apart), std::bit_cast<std::uint64_t>(z));
-                EXPECT_EQ(counted.count(), whole_count.count());
-            } else {
-                EXPECT_LT(z - anchor, distance) << anchor;
-                EXPECT_LE(counted.count(), whole_count.count());
-                gave_up += counted.count() < whole_count.count();
-            }
-            // A point far enough from the anchor is always given.
-            if (z - anchor >= distance) {
-                EXPECT_TRUE(apart.has_value()) << anchor;
-            }
-        }
-        EXPECT_GT(gave_up, 0u);
-    }
 }
 
 TEST(Derivative, CentralDifference) {

@@ -38,6 +38,14 @@ class PointwiseCurve final : public Curve {
   public:
     explicit PointwiseCurve(const Curve& inner) : inner_(inner) {}
     Evaluation eval(double x) const noexcept override { return inner_.eval(x); }
+    /// The inner curve's derivatives, asked for one point at a time as well.
+    bool derivative_many(std::size_t k, std::span<const double> xs,
+                         std::span<Evaluation> out) const override {
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (!inner_.derivative_many(k, xs.subspan(i, 1), out.subspan(i, 1))) return false;
+        }
+        return true;
+    }
 
   private:
     const Curve& inner_;
