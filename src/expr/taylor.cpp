@@ -32,6 +32,16 @@ TaylorEvaluation one_point(const Program& program, double x, const Evaluation& v
 void taylor_many(const CurveFunction& f, std::span<const double> xs,
                  std::span<TaylorEvaluation> out, bool avx2) {
     const Program& program = f.program();
+    // A few points (a root being narrowed asks for one at a time) go one by one: the bulk path
+    // works sixteen lanes whatever the count, and gives the same bits.
+    constexpr std::size_t FEW = 4;
+    if (xs.size() <= FEW) {
+        Evaluation few[FEW];
+        f.eval_many(xs, std::span(few, xs.size()));
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            out[i] = one_point(program, xs[i], few[i]);
+        return;
+    }
     // The values come first, in chunks, so that a long span needs no room of its length.
     constexpr std::size_t CHUNK = 1024;
     Evaluation values[CHUNK];

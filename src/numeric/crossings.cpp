@@ -129,13 +129,36 @@ std::vector<CrossingPoint> touching_by_slope(const Curve& a, const Curve& b, dou
     const DifferenceCurve d(a, b);
     const DerivativeCurve slope(d, 1);
     const std::vector<double> xs = sampling_grid(xlo, xhi, n);
+    const auto value_or_nan = [](const Evaluation& e) { return e.ok() ? e.value : NaN; };
+    std::vector<double> v(xs.size());
+    sample_values(d, xs, v.data(), value_or_nan);
     std::vector<double> q(xs.size());
-    sample_values(slope, xs, q.data(),
-                  [](const Evaluation& e) { return e.ok() ? e.value : NaN; });
+    slope_near_turns(slope, xs, v, q);
     const double spacing = (xhi - xlo) / static_cast<double>(n);
     const double view_scale = std::max({1.0, std::fabs(view_ymin), std::fabs(view_ymax)});
+    // Narrowing a root of the slope takes a dozen Taylor series; a fast oscillation has
+    // thousands of extrema, and at nearly all of them the curves are far apart. The cubic
+    // through the difference and its slope at the bracket's ends shows those: where even its
+    // value at the slope's root stays beyond half the ends' size, the difference dips too little
+    // to come near 0, as the cubic is exact for a touch (a double root) and close for any curve
+    // the grid resolves.
+    const auto may_touch = [&](std::size_t i) {
+        if (i + 1 >= xs.size()) return true;
+        const double d0 = v[i];
+        const double d1 = v[i + 1];
+        const double q0 = q[i];
+        const double q1 = q[i + 1];
+        if (!std::isfinite(d0) || !std::isfinite(d1) || q0 == q1) return true;
+        const double h = xs[i + 1] - xs[i];
+        const double t = q0 / (q0 - q1);
+        const double t2 = t * t;
+        const double t3 = t2 * t;
+        const double cubic = (2 * t3 - 3 * t2 + 1) * d0 + (t3 - 2 * t2 + t) * h * q0 +
+                             (-2 * t3 + 3 * t2) * d1 + (t3 - t2) * h * q1;
+        return !(std::fabs(cubic) > 0.5 * std::min(std::fabs(d0), std::fabs(d1)));
+    };
     for_each_grid_root(slope, 0.0, xs, q, NodeTouch::Isolated, root_resolution(xlo, xhi),
-                       [&](const GridRoot& root) {
+                       may_touch, [&](const GridRoot& root) {
                            // a then b, as the difference evaluates them; a's value is the y.
                            const Evaluation ax = a.eval(root.x);
                            if (!ax.ok()) return true;

@@ -130,7 +130,11 @@ void find_stationary_points(const Curve& fn, const Curve& slope, const Curve* cu
                             std::span<const double> xs, std::span<const double> v, double limit,
                             double resolution, double flat_slope, PointList& list) {
     std::vector<double> q(xs.size());
-    sample_values(slope, xs, q.data(), value_or_nan);
+    if (curvature != nullptr) {
+        slope_near_turns(slope, xs, v, q);
+    } else {
+        sample_values(slope, xs, q.data(), value_or_nan);
+    }
     const auto add = [&](double x) {
         const Evaluation fz = fn.eval(x);
         if (fz.ok()) list.add(Kind::Stationary, x, fz.value);
@@ -186,6 +190,56 @@ void find_stationary_points(const Curve& fn, const Curve& slope, const Curve* cu
 }
 
 }  // namespace
+
+void slope_near_turns(const Curve& slope, std::span<const double> xs, std::span<const double> v,
+                      std::span<double> q) {
+    const std::size_t n = xs.size();
+    std::fill(q.begin(), q.end(), NaN);
+    if (n == 0) return;
+    // Nodes whose neighbourhood may hold a turn: the ends (a turn in the first or last interval
+    // shows no extremum among the samples), nodes beside a gap, extrema of the samples (ties
+    // included, so rounding on a flat stretch cannot hide one), and both ends of each interval
+    // where the samples' steepness is least, where the slope may come down to 0 and go back.
+    std::vector<char> near(n, 0);
+    const auto mark = [&](std::size_t i) {
+        near[i] = 1;
+        if (i > 0) near[i - 1] = 1;
+        if (i + 1 < n) near[i + 1] = 1;
+    };
+    mark(0);
+    mark(n - 1);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double l = v[i - 1];
+        const double m = v[i];
+        const double r = v[i + 1];
+        if (!std::isfinite(l) || !std::isfinite(m) || !std::isfinite(r)) {
+            mark(i);
+            continue;
+        }
+        if ((m >= l && m >= r) || (m <= l && m <= r)) mark(i);
+        // Steepness of the intervals left and right of [x_i, x_i+1].
+        if (i + 2 < n && std::isfinite(v[i + 2])) {
+            const double before = std::fabs(m - l);
+            const double here = std::fabs(r - m);
+            const double after = std::fabs(v[i + 2] - r);
+            if (here <= before && here <= after) {
+                mark(i);
+                mark(i + 1);
+            }
+        }
+    }
+    std::vector<double> at;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (near[i]) at.push_back(xs[i]);
+    }
+    std::vector<double> slopes(at.size());
+    sample_values(slope, at, slopes.data(),
+                  [](const Evaluation& e) { return e.ok() ? e.value : NaN; });
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (near[i]) q[i] = slopes[k++];
+    }
+}
 
 double root_resolution(double xlo, double xhi) {
     return std::max(std::fabs(xlo), std::fabs(xhi)) * 0x1p-60;

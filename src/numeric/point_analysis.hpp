@@ -63,11 +63,12 @@ struct GridRoot {
 /// show, in ascending order, while found returns true: a node where v is exactly 0 (see
 /// NodeTouch; a neighbour that fails, is not finite or is missing proves nothing), and each
 /// interval whose ends have finite values of opposite signs, narrowed to `resolution` (and
-/// passed over where a failure inside stops that).
-template <class Found>
+/// passed over where a failure inside stops that). Only the brackets [xs[i], xs[i + 1]] for
+/// which worth(i) is true are narrowed: a search may know that nothing it wants lies in one.
+template <class Worth, class Found>
 void for_each_grid_root(const Curve& fn, double level, std::span<const double> xs,
                         std::span<const double> v, NodeTouch touch, double resolution,
-                        Found found) {
+                        Worth worth, Found found) {
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     const std::size_t n = xs.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -84,11 +85,30 @@ void for_each_grid_root(const Curve& fn, double level, std::span<const double> x
         }
         if (i + 1 == n) break;
         const double t = v[i + 1];
-        if (!(s * t < 0.0) || !std::isfinite(s) || !std::isfinite(t)) continue;
+        if (!(s * t < 0.0) || !std::isfinite(s) || !std::isfinite(t) || !worth(i)) continue;
         const std::optional<double> x = refine_root(fn, level, xs[i], s, xs[i + 1], t, resolution);
         if (x && !found(GridRoot{*x, s, t, i})) return;
     }
 }
+
+/// for_each_grid_root narrowing every bracket.
+template <class Found>
+void for_each_grid_root(const Curve& fn, double level, std::span<const double> xs,
+                        std::span<const double> v, NodeTouch touch, double resolution,
+                        Found found) {
+    for_each_grid_root(fn, level, xs, v, touch, resolution, [](std::size_t) { return true; },
+                       found);
+}
+
+/// The exact slope of a curve where the curve's samples v[i] (NaN where it fails) on the grid xs
+/// leave room for a point of zero slope nearby, and NaN elsewhere, into q: what a scan of the
+/// slope for roots needs, for a few Taylor series instead of one a node. A turn shows as an
+/// extremum of the samples, a slope that only comes down to 0 as the least steep interval among
+/// its neighbours; the slope is taken at both nodes either side of those, and near the ends and
+/// gaps. Two turns closer than a grid spacing or two may go unseen, as they would by their
+/// sign changes on the grid.
+void slope_near_turns(const Curve& slope, std::span<const double> xs, std::span<const double> v,
+                      std::span<double> q);
 
 /// True when fn's value at a refined root is close enough to the level to be one: within a
 /// hundredth of the larger sample that bracketed it. Across a pole the samples are large but

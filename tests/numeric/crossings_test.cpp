@@ -94,6 +94,20 @@ TEST(Crossings, CosineTouchesOneAtItsMaxima) {
     EXPECT_EQ(touching[1].y, 1.0);
 }
 
+// A fast oscillation against its maximum: a touch at every peak, none lost among the many
+// extrema where the curves are far apart.
+TEST(Crossings, TouchesAtEveryPeakOfAFastOscillation) {
+    const CurveFunction f = compile_fn("sin(1000x)");
+    const CurveFunction one = compile_fn("1");
+    const std::vector<CrossingPoint> touching =
+        find_touching_points(f, &one, 0, 1, {}, VIEW_YMIN, VIEW_YMAX);
+    ASSERT_EQ(touching.size(), 159u);
+    for (std::size_t k = 0; k < touching.size(); ++k) {
+        EXPECT_NEAR(touching[k].x, (PI / 2 + 2 * PI * k) / 1000, 1e-15) << k;
+        EXPECT_EQ(touching[k].y, 1.0) << k;
+    }
+}
+
 // A sign change across a pole is no meeting point.
 TEST(Crossings, PolesDoNotCross) {
     const Pair pair("tan(x)", "0");
