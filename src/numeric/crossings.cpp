@@ -122,9 +122,9 @@ namespace {
 
 // Touching points where both curves have exact slopes: roots of the slope of a - b, kept where
 // a and b agree there.
-std::vector<CrossingPoint> touching_by_slope(const Curve& a, const Curve& b, double xlo,
-                                             double xhi, const Positions& crossings,
-                                             double view_ymin, double view_ymax, std::size_t n) {
+std::vector<CrossingPoint> touching_by_slope(const Curve& a, const Curve& b, double xlo, double xhi,
+                                             const Positions& crossings, double view_ymin,
+                                             double view_ymax, std::size_t n) {
     std::vector<CrossingPoint> found;
     const DifferenceCurve d(a, b);
     const DerivativeCurve slope(d, 1);
@@ -157,22 +157,21 @@ std::vector<CrossingPoint> touching_by_slope(const Curve& a, const Curve& b, dou
                              (-2 * t3 + 3 * t2) * d1 + (t3 - t2) * h * q1;
         return !(std::fabs(cubic) > 0.5 * std::min(std::fabs(d0), std::fabs(d1)));
     };
-    for_each_grid_root(slope, 0.0, xs, q, NodeTouch::Isolated, root_resolution(xlo, xhi),
-                       may_touch, [&](const GridRoot& root) {
-                           // a then b, as the difference evaluates them; a's value is the y.
-                           const Evaluation ax = a.eval(root.x);
-                           if (!ax.ok()) return true;
-                           const Evaluation bx = b.eval(root.x);
-                           if (!bx.ok()) return true;
-                           const double scale =
-                               std::max({std::fabs(ax.value), std::fabs(bx.value), view_scale});
-                           if (!(std::fabs(ax.value - bx.value) <= TOUCH_FRACTION * scale))
-                               return true;
-                           // A crossing this close is the same meeting (a root of odd order).
-                           if (crossings.near(root.x, spacing)) return true;
-                           found.push_back({root.x, ax.value});
-                           return found.size() < MAX_POINTS;
-                       });
+    for_each_grid_root(
+        slope, 0.0, xs, q, NodeTouch::Isolated, root_resolution(xlo, xhi), may_touch,
+        [&](const GridRoot& root) {
+            // a then b, as the difference evaluates them; a's value is the y.
+            const Evaluation ax = a.eval(root.x);
+            if (!ax.ok()) return true;
+            const Evaluation bx = b.eval(root.x);
+            if (!bx.ok()) return true;
+            const double scale = std::max({std::fabs(ax.value), std::fabs(bx.value), view_scale});
+            if (!(std::fabs(ax.value - bx.value) <= TOUCH_FRACTION * scale)) return true;
+            // A crossing this close is the same meeting (a root of odd order).
+            if (crossings.near(root.x, spacing)) return true;
+            found.push_back({root.x, ax.value});
+            return found.size() < MAX_POINTS;
+        });
     return found;
 }
 

@@ -147,8 +147,8 @@ void find_stationary_points(const Curve& fn, const Curve& slope, const Curve* cu
         const GridRoot sides[2] = {{0.0, v[j], y, j}, {0.0, y, v[j + 1], j}};
         const double ends[2][2] = {{xs[j], x}, {x, xs[j + 1]}};
         for (std::size_t k = 0; k < 2; ++k) {
-            const std::optional<double> z = refine_root(fn, 0.0, ends[k][0], sides[k].s,
-                                                        ends[k][1], sides[k].t, resolution);
+            const std::optional<double> z =
+                refine_root(fn, 0.0, ends[k][0], sides[k].s, ends[k][1], sides[k].t, resolution);
             if (!z) continue;
             const Evaluation fz = fn.eval(*z);
             if (fz.ok() && root_holds(sides[k], fz.value, 0.0)) list.add(Kind::Zero, *z, fz.value);
@@ -178,8 +178,8 @@ void find_stationary_points(const Curve& fn, const Curve& slope, const Curve* cu
         const Evaluation cl = curvature->eval(xs[i - 1]);
         const Evaluation cr = curvature->eval(xs[i + 1]);
         if (!cl.ok() || !cr.ok() || !(cl.value * cr.value <= 0.0)) continue;
-        const std::optional<double> root = refine_root(*curvature, 0.0, xs[i - 1], cl.value,
-                                                       xs[i + 1], cr.value, resolution);
+        const std::optional<double> root =
+            refine_root(*curvature, 0.0, xs[i - 1], cl.value, xs[i + 1], cr.value, resolution);
         if (!root) continue;
         const double x = *root;
         const Evaluation qz = slope.eval(x);
@@ -312,8 +312,7 @@ std::vector<AnalysisPoint> analyze(const Curve& fn, double xlo, double xhi, doub
         // A curve without derivatives (an interpolation) gets the central difference, with a
         // step far above the rounding of its values.
         const SlopeCurve slope(fn, std::max(std::fabs(xhi - xlo) * 1e-5, 1e-7));
-        find_stationary_points(fn, slope, nullptr, xs, v, stationary_limit, resolution, 0.0,
-                               list);
+        find_stationary_points(fn, slope, nullptr, xs, v, stationary_limit, resolution, 0.0, list);
     }
 
     std::vector<Found>& points = list.points();

@@ -67,8 +67,8 @@ struct GridRoot {
 /// which worth(i) is true are narrowed: a search may know that nothing it wants lies in one.
 template <class Worth, class Found>
 void for_each_grid_root(const Curve& fn, double level, std::span<const double> xs,
-                        std::span<const double> v, NodeTouch touch, double resolution,
-                        Worth worth, Found found) {
+                        std::span<const double> v, NodeTouch touch, double resolution, Worth worth,
+                        Found found) {
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
     const std::size_t n = xs.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -96,8 +96,8 @@ template <class Found>
 void for_each_grid_root(const Curve& fn, double level, std::span<const double> xs,
                         std::span<const double> v, NodeTouch touch, double resolution,
                         Found found) {
-    for_each_grid_root(fn, level, xs, v, touch, resolution, [](std::size_t) { return true; },
-                       found);
+    for_each_grid_root(
+        fn, level, xs, v, touch, resolution, [](std::size_t) { return true; }, found);
 }
 
 /// The exact slope of a curve where the curve's samples v[i] (NaN where it fails) on the grid xs

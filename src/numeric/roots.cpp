@@ -20,9 +20,8 @@ std::optional<double> refine_root(const Curve& f, double level, double lo, doubl
     // at four units, and halving takes the bracket the rest of the way.
     const auto close = [resolution](double a, double b) {
         const double width = std::fabs(b - a);
-        return width <= resolution ||
-               width <= 4 * std::numeric_limits<double>::epsilon() *
-                            std::min(std::fabs(a), std::fabs(b));
+        return width <= resolution || width <= 4 * std::numeric_limits<double>::epsilon() *
+                                                   std::min(std::fabs(a), std::fabs(b));
     };
     auto [a, b] = narrow_sign_change(f, level, lo, at_lo, hi, at_hi, close);
     if (a == b) return a;

@@ -51,7 +51,7 @@ std::pair<double, double> narrow_sign_change(const Curve& f, double level, doubl
 /// neighbouring doubles, or to a width of `resolution`, whichever comes first, and the end where
 /// |f - level| is smaller is the root (the left one on a tie). Nothing when f fails or is not
 /// finite where the bracket must narrow, so that no point next to a gap passes for a root.
-std::optional<double> refine_root(const Curve& f, double level, double lo, double at_lo, double hi, double at_hi,
-                   double resolution);
+std::optional<double> refine_root(const Curve& f, double level, double lo, double at_lo, double hi,
+                                  double at_hi, double resolution);
 
 }  // namespace quadrix

@@ -322,7 +322,8 @@ class HandlersTest : public QObject {
 
         const quadrix::AppState& st = s.window.state();
         QVERIFY(st.area && st.abs_area);
-        QVERIFY2(std::abs(st.area->value - area) <= 1e-9 * std::abs(area), qPrintable(sixteen(st.area->value)));
+        QVERIFY2(std::abs(st.area->value - area) <= 1e-9 * std::abs(area),
+                 qPrintable(sixteen(st.area->value)));
         QVERIFY2(std::abs(st.abs_area->value - abs_area) <= 1e-9 * abs_area,
                  qPrintable(sixteen(st.abs_area->value)));
         const double lo = std::min(st.a, st.b);
@@ -334,8 +335,10 @@ class HandlersTest : public QObject {
         QVERIFY(same_view(st.view, fitted));
 
         const QString text = s.panel_text();
-        QVERIFY2(text.startsWith(QStringLiteral("Signed area:\n") + QString::fromStdString(quadrix::format_area(*st.area)) +
-                                 QStringLiteral("\nAbsolute area:\n") + QString::fromStdString(quadrix::format_area(*st.abs_area)) +
+        QVERIFY2(text.startsWith(QStringLiteral("Signed area:\n") +
+                                 QString::fromStdString(quadrix::format_area(*st.area)) +
+                                 QStringLiteral("\nAbsolute area:\n") +
+                                 QString::fromStdString(quadrix::format_area(*st.abs_area)) +
                                  QStringLiteral("\n")),
                  qPrintable(text.left(120)));
         QVERIFY(text.contains(QStringLiteral("Bounds:\na = ") + a + QStringLiteral("\nb = ") + b +
@@ -492,6 +495,122 @@ class HandlersTest : public QObject {
         QCOMPARE(s.banner(), F_BANNER);
     }
 
+    // What a new user tries first: every special point in the fitted view, to 14 digits. The
+    // values are closed forms (ln 3, 1/sqrt(3), multiples of pi).
+    void calculate_finds_every_point_to_the_last_digits_data() {
+        QTest::addColumn<QString>("f");
+        QTest::addColumn<QString>("g");
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected");  // "kind x y; ..." of f, then "touch x y; ..."
+        const double pi = std::acos(-1.0);
+        const double r3 = 1 / std::sqrt(3.0);
+        const auto p = [](const char* kind, double x, double y) {
+            return QStringLiteral("%1 %2 %3")
+                .arg(QLatin1String(kind))
+                .arg(x, 0, 'g', 17)
+                .arg(y, 0, 'g', 17);
+        };
+        // The view -pi ... 3pi: sin's zeros at 0, pi and 2 pi, its four extrema.
+        QTest::newRow("sin on 0 ... 2pi") << "sin(x)"
+                                          << ""
+                                          << "0"
+                                          << "2pi"
+                                          << "calculate_button"
+                                          << QStringList{p("x = 0", 0, 0),
+                                                         p("y = 0", 0, 0),
+                                                         p("y = 0", pi, 0),
+                                                         p("y = 0", 2 * pi, 0),
+                                                         p("slope = 0", -pi / 2, -1),
+                                                         p("slope = 0", pi / 2, 1),
+                                                         p("slope = 0", 3 * pi / 2, -1),
+                                                         p("slope = 0", 5 * pi / 2, 1)}
+                                                 .join(';');
+        QTest::newRow("x^3 - x on -10 ... 10") << "x^3-x"
+                                               << ""
+                                               << "-10"
+                                               << "10"
+                                               << "calculate_button"
+                                               << QStringList{p("x = 0", 0, 0),
+                                                              p("y = 0", -1, 0),
+                                                              p("y = 0", 0, 0),
+                                                              p("y = 0", 1, 0),
+                                                              p("slope = 0", -r3, 2 * r3 / 3),
+                                                              p("slope = 0", r3, -2 * r3 / 3)}
+                                                      .join(';');
+        QTest::newRow("e^x - 3x on -5 ... 5")
+            << "e^x-3x"
+            << ""
+            << "-5"
+            << "5"
+            << "calculate_button"
+            << QStringList{p("x = 0", 0, 1), p("y = 0", 0.6190612867359451122, 0),
+                           p("y = 0", 1.512134551657842474, 0),
+                           p("slope = 0", std::log(3.0), 3 - 3 * std::log(3.0))}
+                   .join(';');
+        QTest::newRow("x^3 touches 3x - 2") << "x^3"
+                                            << "3x-2"
+                                            << "-3"
+                                            << "3"
+                                            << "calculate_button"
+                                            << QStringList{p("x = 0", 0, 0), p("y = 0", 0, 0),
+                                                           p("slope = 0", 0, 0), p("touch", 1, 1)}
+                                                   .join(';');
+        QTest::newRow("x^2 - 1, Graph Only") << "x^2-1"
+                                             << ""
+                                             << "-4"
+                                             << "4"
+                                             << "graph_only_button"
+                                             << QStringList{p("x = 0", 0, -1), p("y = 0", -1, 0),
+                                                            p("y = 0", 1, 0), p("slope = 0", 0, -1)}
+                                                    .join(';');
+    }
+
+    void calculate_finds_every_point_to_the_last_digits() {
+        QFETCH(QString, f);
+        QFETCH(QString, g);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        Session s;
+        QVERIFY(s.start());
+        s.keep_area_between_away();
+        s.type("ent_f", f);
+        s.type("ent_a", a);
+        s.type("ent_b", b);
+        if (!g.isEmpty()) {
+            s.type("ent_g", g);
+            s.click("show_g_btn");
+        }
+        s.click(button.toLatin1().constData());
+        VERIFY_NO_MESSAGE(s.messages);
+        const quadrix::AppState& st = s.window.state();
+        std::vector<std::pair<QString, std::pair<double, double>>> found;
+        for (const quadrix::AnalysisPoint& q : st.points)
+            found.push_back({QString::fromStdString(q.kind), {q.x, q.y}});
+        for (const quadrix::CrossingPoint& q : st.touching_points)
+            found.push_back({QStringLiteral("touch"), {q.x, q.y}});
+        const QStringList want = expected.split(';');
+        QCOMPARE(found.size(), static_cast<std::size_t>(want.size()));
+        for (qsizetype i = 0; i < want.size(); ++i) {
+            const QStringList parts = want[i].split(' ');
+            const double x = parts[parts.size() - 2].toDouble();
+            const double y = parts.back().toDouble();
+            const QString kind = parts.mid(0, parts.size() - 2).join(' ');
+            QCOMPARE(found[i].first, kind);
+            const auto close = [](double got, double exact) {
+                return std::fabs(got - exact) <= 1e-14 * std::max(1.0, std::fabs(exact));
+            };
+            QVERIFY2(close(found[i].second.first, x) && close(found[i].second.second, y),
+                     qPrintable(QStringLiteral("%1: got %2, %3")
+                                    .arg(want[i])
+                                    .arg(found[i].second.first, 0, 'g', 17)
+                                    .arg(found[i].second.second, 0, 'g', 17)));
+        }
+    }
+
     // --- Show g(x) -------------------------------------------------------------------------
 
     void show_g_compiles_what_it_can_data() {
@@ -573,7 +692,8 @@ class HandlersTest : public QObject {
         QCOMPARE(s.value("approx_var"), QStringLiteral("-"));
         const quadrix::AppState& st = s.window.state();
         QVERIFY(st.area && st.abs_area);
-        QVERIFY(s.panel_text().startsWith(QStringLiteral("Signed area:\n") + QString::fromStdString(quadrix::format_area(*st.area))));
+        QVERIFY(s.panel_text().startsWith(QStringLiteral("Signed area:\n") +
+                                          QString::fromStdString(quadrix::format_area(*st.area))));
     }
 
     void copy_puts_the_result_on_the_clipboard_data() {
@@ -729,30 +849,44 @@ class HandlersTest : public QObject {
     // A left press picks the selection colour by the list under the pointer: f's zeros pale
     // yellow, f's flat points pale green, everything else (g's lists too) pale blue.
     void press_sets_the_selection_colour_data() {
-        QTest::addColumn<QString>("f");     // empty: the start-up x*sin(x)
+        QTest::addColumn<QString>("f");  // empty: the start-up x*sin(x)
         QTest::addColumn<QString>("g");
-        QTest::addColumn<QString>("line");  // the line starting so
-        QTest::addColumn<int>("below");     // how many lines below it to press (-1: above)
+        QTest::addColumn<QString>("line");   // the line starting so
+        QTest::addColumn<int>("below");      // how many lines below it to press (-1: above)
         QTest::addColumn<bool>("past_end");  // right of the line's text, on its newline
         QTest::addColumn<QString>("colour");
-        QTest::newRow("f's zeros") << "" << "" << "y = 0 points" << 1 << false << "#fff4a8";
-        QTest::newRow("f's zeros, head") << "" << "" << "y = 0 points" << 0 << false << "#fff4a8";
-        QTest::newRow("f's flat points")
-            << "" << "" << "slope = 0 points" << 1 << false << "#c8ffc8";
-        QTest::newRow("details") << "" << "" << "f(x) entered:" << 1 << false << "#99c2ff";
-        QTest::newRow("g's zeros") << "" << "cos(x)" << "g(x): y = 0 points" << 1 << false
-                                   << "#99c2ff";
+        QTest::newRow("f's zeros") << ""
+                                   << ""
+                                   << "y = 0 points" << 1 << false << "#fff4a8";
+        QTest::newRow("f's zeros, head") << ""
+                                         << ""
+                                         << "y = 0 points" << 0 << false << "#fff4a8";
+        QTest::newRow("f's flat points") << ""
+                                         << ""
+                                         << "slope = 0 points" << 1 << false << "#c8ffc8";
+        QTest::newRow("details") << ""
+                                 << ""
+                                 << "f(x) entered:" << 1 << false << "#99c2ff";
+        QTest::newRow("g's zeros") << ""
+                                   << "cos(x)"
+                                   << "g(x): y = 0 points" << 1 << false << "#99c2ff";
         // A line's end belongs to that line, not to the one after it.
-        QTest::newRow("past the zeros head") << "" << "" << "y = 0 points" << 0 << true
-                                             << "#fff4a8";
-        QTest::newRow("empty line above the zeros")
-            << "" << "" << "y = 0 points" << -1 << true << "#99c2ff";
+        QTest::newRow("past the zeros head") << ""
+                                             << ""
+                                             << "y = 0 points" << 0 << true << "#fff4a8";
+        QTest::newRow("empty line above the zeros") << ""
+                                                    << ""
+                                                    << "y = 0 points" << -1 << true << "#99c2ff";
         QTest::newRow("empty line above the flat points")
-            << "" << "" << "slope = 0 points" << -1 << true << "#99c2ff";
-        QTest::newRow("past a flat head over None")
-            << "x" << "" << "slope = 0 points" << 0 << true << "#c8ffc8";
-        QTest::newRow("None under the flat head")
-            << "x" << "" << "slope = 0 points" << 1 << false << "#99c2ff";
+            << ""
+            << ""
+            << "slope = 0 points" << -1 << true << "#99c2ff";
+        QTest::newRow("past a flat head over None") << "x"
+                                                    << ""
+                                                    << "slope = 0 points" << 0 << true << "#c8ffc8";
+        QTest::newRow("None under the flat head") << "x"
+                                                  << ""
+                                                  << "slope = 0 points" << 1 << false << "#99c2ff";
     }
 
     void press_sets_the_selection_colour() {

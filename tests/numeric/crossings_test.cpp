@@ -164,8 +164,7 @@ TEST(Crossings, ZeroOnAGridPointNeedsTwoFiniteNeighbours) {
         SCOPED_TRACE(row.what);
         const Evaluation spoiled = row.spoiled;
         const bool spoil = !row.refused;
-        const LambdaCurve f(
-            [=](double x) { return spoil && x == next ? spoiled : value(x * x); });
+        const LambdaCurve f([=](double x) { return spoil && x == next ? spoiled : value(x * x); });
         const std::vector<CrossingPoint> found = find_generic_intersections(f, line, -4, 4);
         if (row.refused) {
             EXPECT_TRUE(found.empty());

@@ -68,12 +68,12 @@ TEST(Grid, EveryPointIsGridPointToTheBit) {
 
 // Exact points: closed forms, or 40-digit roots from mpmath 1.3 (findroot on the function
 // written out, and lambertw), rounded to 19 significant digits.
-constexpr double LN3 = 1.098612288668109691;                 // log(3)
-constexpr double INV_SQRT3 = 0.5773502691896257645;          // 1/sqrt(3)
-constexpr double XSINX_TURN = 2.028757838110434224;          // root of sin x + x cos x
-constexpr double XSINX_TURN_Y = 1.819705741159653046;        // x sin x there
-constexpr double EXP_3X_ZERO_1 = 0.6190612867359451122;      // -W0(-1/3)
-constexpr double EXP_3X_ZERO_2 = 1.512134551657842474;       // -W-1(-1/3)
+constexpr double LN3 = 1.098612288668109691;             // log(3)
+constexpr double INV_SQRT3 = 0.5773502691896257645;      // 1/sqrt(3)
+constexpr double XSINX_TURN = 2.028757838110434224;      // root of sin x + x cos x
+constexpr double XSINX_TURN_Y = 1.819705741159653046;    // x sin x there
+constexpr double EXP_3X_ZERO_1 = 0.6190612867359451122;  // -W0(-1/3)
+constexpr double EXP_3X_ZERO_2 = 1.512134551657842474;   // -W-1(-1/3)
 
 struct Expected {
     const char* kind;
@@ -121,7 +121,10 @@ TEST(Analyze, TextbookPointsToFourteenDigits) {
           {"y = 0", EXP_3X_ZERO_2, 0},
           {"slope = 0", LN3, 3 - 3 * LN3}}},
         // -1, 0 and 1 are grid points: the zeros sit on them, and so does the slope's.
-        {"x^2-1", -4, 4, {{"x = 0", 0, -1}, {"y = 0", -1, 0}, {"y = 0", 1, 0}, {"slope = 0", 0, -1}}},
+        {"x^2-1",
+         -4,
+         4,
+         {{"x = 0", 0, -1}, {"y = 0", -1, 0}, {"y = 0", 1, 0}, {"slope = 0", 0, -1}}},
         {"x^2-1",
          -4,
          3.9,
@@ -135,7 +138,10 @@ TEST(Analyze, TextbookPointsToFourteenDigits) {
         {"(x-1)^2(x+2)",
          -4,
          3.9,
-         {{"x = 0", 0, 2}, {"y = 0", -2, 0}, {"y = 0", 1, 0}, {"slope = 0", -1, 4},
+         {{"x = 0", 0, 2},
+          {"y = 0", -2, 0},
+          {"y = 0", 1, 0},
+          {"slope = 0", -1, 4},
           {"slope = 0", 1, 0}}},
         {"x*sin(x)",
          -4,
@@ -151,13 +157,17 @@ TEST(Analyze, TextbookPointsToFourteenDigits) {
         {"(x-0.3)(x-0.3001)",
          -4,
          4,
-         {{"x = 0", 0, 0.09003}, {"y = 0", 0.3, 0}, {"y = 0", 0.3001, 0},
+         {{"x = 0", 0, 0.09003},
+          {"y = 0", 0.3, 0},
+          {"y = 0", 0.3001, 0},
           {"slope = 0", 0.30005, -2.5e-9}}},
         // Zeros 0.0025 apart, which a coarser merge once made one.
         {"(x-0.3)(x-0.3025)",
          -4,
          4,
-         {{"x = 0", 0, 0.09075}, {"y = 0", 0.3, 0}, {"y = 0", 0.3025, 0},
+         {{"x = 0", 0, 0.09075},
+          {"y = 0", 0.3, 0},
+          {"y = 0", 0.3025, 0},
           {"slope = 0", 0.30125, -1.5625e-6}}},
     };
     for (const PointsRow& row : rows) {
