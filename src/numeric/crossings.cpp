@@ -19,6 +19,11 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::size_t MAX_POINTS = 500;
 
+// Turns of the difference that may come near 0 narrowed at most, in ascending x. A grid that
+// does not resolve the curves (cos x over a view 10^5 wide) shows a turn in nearly every
+// interval, each a dozen Taylor series to narrow; the lists hold 500 points anyway.
+constexpr std::size_t MAX_TURNS_LOOKED = 1000;
+
 // Curves are drawn at the view's scale, so "essentially zero" grows with the values in view.
 // For curves sampled only (no derivatives), where a touch is a grid point.
 double touch_tolerance(double view_ymin, double view_ymax) {
@@ -29,6 +34,12 @@ double touch_tolerance(double view_ymin, double view_ymax) {
 // their own size there, or of the view's near 0: rounding leaves a few units in the last place,
 // and a pair that misses by more is not called a touch.
 constexpr double TOUCH_FRACTION = 1e-12;
+
+bool has_slope(const Curve& c) {
+    const double x = 0.0;
+    Evaluation out;
+    return c.derivative_many(1, std::span<const double>(&x, 1), std::span<Evaluation>(&out, 1));
+}
 
 // Both curves on one grid: a's values (kept, since a touching point reports them) and the
 // difference a - b, NaN wherever either curve fails.
@@ -92,14 +103,49 @@ std::vector<CrossingPoint> find_generic_intersections(const Curve& a, const Curv
     const DifferenceCurve d(a, b);
     // Crossings come in ascending order and only the first MAX_POINTS are kept, so the search
     // ends there.
-    for_each_grid_root(d, 0.0, s.xs, s.d, NodeTouch::Skipped, root_resolution(xlo, xhi),
+    const double resolution = root_resolution(xlo, xhi);
+    const auto add = [&](const GridRoot& root) {
+        const Evaluation y = a.eval(root.x);
+        const Evaluation dz = d.eval(root.x);
+        if (y.ok() && dz.ok() && root_holds(root, dz.value, 0.0))
+            found.push_back({root.x, y.value});
+    };
+    for_each_grid_root(d, 0.0, s.xs, s.d, NodeTouch::Skipped, resolution,
                        [&](const GridRoot& root) {
-                           const Evaluation y = a.eval(root.x);
-                           const Evaluation dz = d.eval(root.x);
-                           if (y.ok() && dz.ok() && root_holds(root, dz.value, 0.0))
-                               found.push_back({root.x, y.value});
+                           add(root);
                            return found.size() < MAX_POINTS;
                        });
+
+    // Two crossings within one grid interval show no sign change at its ends (a line that
+    // nearly touches a parabola), but the difference turns on the other side of 0 between
+    // them: each is the root between the turn and an end.
+    if (has_slope(a) && has_slope(b)) {
+        const DerivativeCurve slope(d, 1);
+        std::vector<double> q(s.xs.size());
+        slope_near_turns(slope, s.xs, s.d, q);
+        const double last =
+            found.size() < MAX_POINTS ? std::numeric_limits<double>::infinity() : found.back().x;
+        std::size_t looked = 0;
+        const auto worth = [&](std::size_t i) {
+            return s.d[i] * s.d[i + 1] > 0.0 && may_reach_level(s.xs, s.d, q, i) &&
+                   looked++ < MAX_TURNS_LOOKED;
+        };
+        for_each_grid_root(
+            slope, 0.0, s.xs, q, NodeTouch::Isolated, resolution, worth, [&](const GridRoot& turn) {
+                if (turn.x > last) return false;
+                const std::size_t i = turn.i;
+                const Evaluation dz = d.eval(turn.x);
+                if (!dz.ok() || !(dz.value * s.d[i] < 0.0)) return true;
+                const double ends[2][2] = {{s.xs[i], turn.x}, {turn.x, s.xs[i + 1]}};
+                const double values[2][2] = {{s.d[i], dz.value}, {dz.value, s.d[i + 1]}};
+                for (std::size_t k = 0; k < 2; ++k) {
+                    const std::optional<double> z = refine_root(
+                        d, 0.0, ends[k][0], values[k][0], ends[k][1], values[k][1], resolution);
+                    if (z) add(GridRoot{*z, values[k][0], values[k][1], i});
+                }
+                return true;
+            });
+    }
     sort_and_cap(found);
     return found;
 }
@@ -136,26 +182,11 @@ std::vector<CrossingPoint> touching_by_slope(const Curve& a, const Curve& b, dou
     slope_near_turns(slope, xs, v, q);
     const double spacing = (xhi - xlo) / static_cast<double>(n);
     const double view_scale = std::max({1.0, std::fabs(view_ymin), std::fabs(view_ymax)});
-    // Narrowing a root of the slope takes a dozen Taylor series; a fast oscillation has
-    // thousands of extrema, and at nearly all of them the curves are far apart. The cubic
-    // through the difference and its slope at the bracket's ends shows those: where even its
-    // value at the slope's root stays beyond half the ends' size, the difference dips too little
-    // to come near 0, as the cubic is exact for a touch (a double root) and close for any curve
-    // the grid resolves.
+    // Narrowing a root of the slope takes a dozen Taylor series, and a fast oscillation has
+    // thousands of extrema, at nearly all of which the curves are far apart.
+    std::size_t looked = 0;
     const auto may_touch = [&](std::size_t i) {
-        if (i + 1 >= xs.size()) return true;
-        const double d0 = v[i];
-        const double d1 = v[i + 1];
-        const double q0 = q[i];
-        const double q1 = q[i + 1];
-        if (!std::isfinite(d0) || !std::isfinite(d1) || q0 == q1) return true;
-        const double h = xs[i + 1] - xs[i];
-        const double t = q0 / (q0 - q1);
-        const double t2 = t * t;
-        const double t3 = t2 * t;
-        const double cubic = (2 * t3 - 3 * t2 + 1) * d0 + (t3 - 2 * t2 + t) * h * q0 +
-                             (-2 * t3 + 3 * t2) * d1 + (t3 - t2) * h * q1;
-        return !(std::fabs(cubic) > 0.5 * std::min(std::fabs(d0), std::fabs(d1)));
+        return may_reach_level(xs, v, q, i) && looked++ < MAX_TURNS_LOOKED;
     };
     for_each_grid_root(
         slope, 0.0, xs, q, NodeTouch::Isolated, root_resolution(xlo, xhi), may_touch,
@@ -173,12 +204,6 @@ std::vector<CrossingPoint> touching_by_slope(const Curve& a, const Curve& b, dou
             return found.size() < MAX_POINTS;
         });
     return found;
-}
-
-bool has_slope(const Curve& c) {
-    const double x = 0.0;
-    Evaluation out;
-    return c.derivative_many(1, std::span<const double>(&x, 1), std::span<Evaluation>(&out, 1));
 }
 
 }  // namespace

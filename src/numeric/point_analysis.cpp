@@ -241,6 +241,28 @@ void slope_near_turns(const Curve& slope, std::span<const double> xs, std::span<
     }
 }
 
+bool may_reach_level(std::span<const double> xs, std::span<const double> v,
+                     std::span<const double> q, std::size_t i) {
+    if (i + 1 >= xs.size()) return true;
+    const double d0 = v[i];
+    const double d1 = v[i + 1];
+    const double q0 = q[i];
+    const double q1 = q[i + 1];
+    if (!std::isfinite(d0) || !std::isfinite(d1) || !std::isfinite(q0) || !std::isfinite(q1) ||
+        q0 == q1 || !(d0 * d1 > 0.0)) {
+        return true;
+    }
+    const double h = xs[i + 1] - xs[i];
+    const double t = q0 / (q0 - q1);
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const double cubic = (2 * t3 - 3 * t2 + 1) * d0 + (t3 - 2 * t2 + t) * h * q0 +
+                         (-2 * t3 + 3 * t2) * d1 + (t3 - t2) * h * q1;
+    // Measured towards 0 from the ends' side: negative once the cubic passes it.
+    const double towards = d0 > 0.0 ? cubic : -cubic;
+    return !(towards > 0.5 * std::min(std::fabs(d0), std::fabs(d1)));
+}
+
 double root_resolution(double xlo, double xhi) {
     return std::max(std::fabs(xlo), std::fabs(xhi)) * 0x1p-60;
 }

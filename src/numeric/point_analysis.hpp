@@ -110,6 +110,15 @@ void for_each_grid_root(const Curve& fn, double level, std::span<const double> x
 void slope_near_turns(const Curve& slope, std::span<const double> xs, std::span<const double> v,
                       std::span<double> q);
 
+/// Whether a function with samples v and slopes q (NaN where unknown) on the grid xs may come
+/// near the level 0, or pass it, between xs[i] and xs[i + 1], where its slope changes sign. The
+/// cubic through the values and slopes at the two ends is exact for a double root and close
+/// for any curve the grid resolves; where even its value at the slope's linear root stays on
+/// the ends' side of 0, beyond half the smaller end, the dip is too shallow. Unknown values
+/// give true.
+bool may_reach_level(std::span<const double> xs, std::span<const double> v,
+                     std::span<const double> q, std::size_t i);
+
 /// True when fn's value at a refined root is close enough to the level to be one: within a
 /// hundredth of the larger sample that bracketed it. Across a pole the samples are large but
 /// the value at the refined point larger still, so poles fall out here.

@@ -226,6 +226,19 @@ TEST(Crossings, NearbyCrossingsStayApart) {
     EXPECT_NEAR(found[1].x, 0.3025, 1e-16);
 }
 
+// A line just below a parabola's tangent crosses it twice within one grid interval: no sign
+// change at the samples, but the difference turns below 0 between them. The roots 1 ± 1e-4
+// of (x - 1)^2 = 1e-8 lose about 1e-12 to the rounding of x^2 - 2x + 1 itself.
+TEST(Crossings, TwoCrossingsWithinOneGridInterval) {
+    const CurveFunction f = compile_fn("x^2");
+    const CurveFunction g = compile_fn("2x - 1 + 1e-8");
+    const std::vector<CrossingPoint> found = find_intersections(f, &g, -4, 3.9);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[0].x, 1 - 1e-4, 1e-11);
+    EXPECT_NEAR(found[1].x, 1 + 1e-4, 1e-11);
+    EXPECT_TRUE(find_touching_points(f, &g, -4, 3.9, found, VIEW_YMIN, VIEW_YMAX).empty());
+}
+
 // Samples come in bulk and the refinements evaluate point by point; both must see the same
 // function, so curves that only evaluate point by point give the very same lists.
 TEST(Crossings, BulkSamplingMatchesSingleEvaluations) {
