@@ -37,6 +37,20 @@ constexpr std::size_t MAX_PROBES = 40000;
 // Kinks that start panels of their own; an interpolation through more is left to the
 // adaptivity beyond them.
 constexpr std::size_t MAX_KINKS = 20000;
+// A panel with no more doubles than this in it is worked out from f at every one of them.
+constexpr std::size_t NARROW_DOUBLES = 64;
+
+// Whether [lo, hi] holds at most NARROW_DOUBLES doubles after lo.
+bool few_doubles(double lo, double hi) {
+    // Doubles of one sign are ordered as their bits are; across 0 there are always many.
+    if (!(lo < hi) || (lo < 0.0 && hi > 0.0)) return false;
+    const auto order = [](double v) {
+        const auto bits = std::bit_cast<std::int64_t>(std::fabs(v));
+        return v < 0.0 ? -bits : bits;
+    };
+    return static_cast<std::uint64_t>(order(hi) - order(lo)) <= NARROW_DOUBLES;
+}
+
 // How deep a panel with failing nodes may be cut up around them.
 constexpr int MAX_SPLIT_DEPTH = 48;
 // A divergent integrand grows at least like 1/|x - c| near its pole; an integrable one more
@@ -723,6 +737,7 @@ class Integrator {
     void finish_panel(const NodePlacement& nodes, const Evaluation* ys, int depth) {
         const double lo = nodes.lo;
         const double hi = nodes.hi;
+        if (few_doubles(lo, hi) && add_narrow_panel(lo, hi)) return;
         bool bad = false;
         RuleSums sums;
         for (std::size_t k = 0; k < RULE_POINTS; ++k) {
@@ -768,6 +783,51 @@ class Integrator {
             p.abs_value = 0.0;
         }
         push(p);
+    }
+
+    // A panel only a few doubles wide, where f is known at each of them and nowhere between: the
+    // rule's nodes fall on the same few doubles, so its two estimates agree whatever f does
+    // there. Beside a singularity just beyond an end, f may change by half its size from one
+    // double to the next. The area between neighbouring doubles is then the trapezoid's, give or
+    // take half the step of f, which bounds it wherever f is monotone between them: nothing a
+    // double can show. False, with nothing added, where f fails or is not finite at one of them.
+    bool add_narrow_panel(double lo, double hi) {
+        std::array<double, NARROW_DOUBLES + 1> xs;
+        std::size_t n = 0;
+        for (double x = lo; x < hi && n < NARROW_DOUBLES; x = std::nextafter(x, hi))
+            xs[n++] = x;
+        xs[n++] = hi;
+        std::array<Evaluation, NARROW_DOUBLES + 1> ys;
+        f_.eval_many(std::span<const double>(xs.data(), n), std::span<Evaluation>(ys.data(), n));
+        evaluations_ += n;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!ys[i].ok() || !std::isfinite(ys[i].value)) return false;
+        }
+        CompensatedSum value;
+        CompensatedSum abs_value;
+        double error = 0.0;
+        bool positive = true;
+        bool negative = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            positive &= ys[i].value > 0.0;
+            negative &= ys[i].value < 0.0;
+        }
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double step = xs[i + 1] - xs[i];
+            const double left = ys[i].value;
+            const double right = ys[i + 1].value;
+            value.add(0.5 * step * left + 0.5 * step * right);
+            abs_value.add(0.5 * step * std::fabs(left) + 0.5 * step * std::fabs(right));
+            error += 0.5 * step * std::fabs(right - left);
+        }
+        Panel p{lo, hi, value.value(), error, abs_value.value(), 0.0, positive || negative};
+        if (!std::isfinite(p.value) || !std::isfinite(p.error)) return false;
+        // Nothing narrower can be worked out: the panel is done.
+        done_.push_back(p);
+        done_error_ += p.error;
+        value_ += p.value;
+        abs_value_ += p.abs_value;
+        return true;
     }
 
     void split_around_failures(double lo, double hi, const std::array<double, RULE_POINTS>& xs,

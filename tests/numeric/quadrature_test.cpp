@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -110,16 +111,43 @@ TEST(Quadrature, TheIssuesWrongAreasShowTheirFullDigits) {
         const char* shown;
     };
     const Row rows[] = {
-        {"1/sqrt(x)", "0", "1", "2"},
-        {"ln(x)", "0", "1", "-1"},
-        {"x^-0.9", "0", "1", "10"},
-        {"floor(x)", "0", "3.7", "5.1"},
-        {"sin(x)", "0", "2pi", "0"},
-        {"1/x^2", "-1", "1", "diverges"},
+        {"1/sqrt(x)", "0", "1", "2"}, {"ln(x)", "0", "1", "-1"},
+        {"x^-0.9", "0", "1", "10"},   {"floor(x)", "0", "3.7", "5.1"},
+        {"sin(x)", "0", "2pi", "0"},  {"1/x^2", "-1", "1", "diverges"},
     };
     for (const Row& r : rows) {
         const CurveFunction f = compile_fn(r.f);
         EXPECT_EQ(format_area(integrate_area(f, parse_num(r.a), parse_num(r.b))), r.shown) << r.f;
+    }
+}
+
+// A singularity a unit in the last place beyond an end: f grows by half its size from one
+// double to the next there, where the rule's nodes fall on the same few doubles and its two
+// estimates agree. The bound must still hold, and it cannot be below what f's values at the
+// doubles tell (about 1e-8 here). References: mpmath 1.3 quad at 40 digits, split towards the
+// end, for the doubles the bounds are (3.141592653589793 is the double nearest pi).
+TEST(Quadrature, SingularityJustBeyondAnEndKeepsAnHonestBound) {
+    struct Row {
+        const char* f;
+        double a;
+        double b;
+        double exact;
+    };
+    const Row rows[] = {
+        {"1/sqrt(sin(x))", 0, 3.141592653589793, 5.244115086451487427},
+        {"1/sqrt(sin(x))", 3, 3.141592653589793, 0.7528276406750574886},
+        {"1/sqrt(1-x)", 0, 0.9999999999999999, 1.999999978926575745},
+        {"1/sqrt(cos(x))", 0, 1.5707963267948966, 2.622057538641900648},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.f << " from " << r.a << " to " << r.b);
+        const Area area = integrate_area(compile_fn(r.f), r.a, r.b);
+        ASSERT_FALSE(area.diverges);
+        EXPECT_LE(std::fabs(area.value - r.exact), area.error) << area.value;
+        EXPECT_LE(area.error, 1e-7);
+        char exact[32];
+        std::snprintf(exact, sizeof exact, "%.19g", r.exact);
+        expect_shown_right(area, exact, 1e-15, r.f);
     }
 }
 
