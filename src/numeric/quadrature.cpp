@@ -864,7 +864,10 @@ class Integrator {
 
     void refine() {
         while (!active_.empty() && evaluations() < budget_) {
-            const double tolerance = std::max(0.05 * value_digit_.of(value_), EPS * abs_value_);
+            // Panels too narrow to cut hold an error no further work removes; beside it, the
+            // rest need not be known much better.
+            const double tolerance =
+                std::max({0.05 * value_digit_.of(value_), EPS * abs_value_, 0.1 * done_error_});
             if (active_error_ <= tolerance) break;
             const Panel worst = active_.front();
             if (width_of(worst.lo, worst.hi) <= next_growth_check_) {
