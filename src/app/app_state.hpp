@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expr/curve_function.hpp"
+#include "graph/trace.hpp"
 #include "graph/view_window.hpp"
 #include "numeric/curve_keys.hpp"
 #include "numeric/orders.hpp"
@@ -62,6 +63,8 @@ struct AppState {
     std::optional<bool> last_calc_mode;
     /// The order samples of the last redraw; order curves are read from it.
     std::shared_ptr<const OrderSeries> last_order_series;
+    /// The keyboard's trace along a curve of the graph: off at start, on and off with T.
+    Trace trace;
 
     /// g counts only while it compiled and its toggle is on.
     bool g_active() const { return g.has_value() && show_g_var; }

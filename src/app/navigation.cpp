@@ -53,6 +53,10 @@ void Quadrix::do_pan(QPointF pointer) {
                              size.width(), size.height()));
 }
 
+void Quadrix::pan_tenth(int right, int up) {
+    set_view(quadrix::pan_tenth(state_.view, right, up));
+}
+
 void Quadrix::reset_view() {
     const QSize size = canvas_size();
     const Curve* f = state_.f ? &*state_.f : nullptr;

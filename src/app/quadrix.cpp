@@ -147,7 +147,7 @@ void Quadrix::draw() {
     Plot plot = build_plot(in, std::move(recycled_list_));
     if (plot.outcome == PlotOutcome::Untouched) {
         recycled_list_ = std::move(plot.list);
-        describe_graph();
+        show_trace();
         return;
     }
     recycled_list_ = graph->set_display_list(std::move(plot.list));
@@ -158,11 +158,18 @@ void Quadrix::draw() {
         if (plot.d1_analysis_points)
             state_.d1_analysis_points = std::move(*plot.d1_analysis_points);
     }
-    describe_graph();
+    // After the state above: the trace reads the special points this redraw found.
+    show_trace();
 }
 
 void Quadrix::describe_graph() {
     const AppState& st = state_;
+    // While tracing, the readout is what a listener needs at each step; the summary comes
+    // back when the trace goes off.
+    if (st.trace.active()) {
+        graph->set_description(to_qstring(st.trace.read(trace_curves(), st.view).text));
+        return;
+    }
     ChartContents contents;
     if (st.f) contents.f_text = st.f->text();
     if (st.g_active()) contents.g_text = st.g->text();

@@ -17,6 +17,7 @@
 #include "app/app_state.hpp"
 #include "app/bound_text.hpp"
 #include "graph/display_list.hpp"
+#include "graph/trace.hpp"
 #include "graph/view_window.hpp"
 #include "results/results_document.hpp"
 
@@ -37,6 +38,7 @@ namespace quadrix {
 class BannerCanvas;
 class PointsDialog;
 class GraphCanvas;
+enum class GraphKey;
 class LegendBar;
 class LogoCanvas;
 
@@ -145,7 +147,26 @@ class Quadrix : public QMainWindow {
     void reset_view();
     void fit_scale();
     void scale_1to1();
+    /// The arrow keys' pan: the view moves a tenth of its span, as a drag would move it.
+    void pan_tenth(int right, int up);
 
+    // The graph from the keyboard (graph_keys.cpp).
+    /// A key on the focused graph: arrows pan and + and − zoom as the buttons do; T switches
+    /// the trace on and off, Escape off. While tracing, ← and → step along the curve (and pan
+    /// past the view's edge), Ctrl+← and Ctrl+→ jump between its special points in view, ↑ and
+    /// ↓ go to the next and the previous curve shown.
+    void on_graph_key(GraphKey key);
+    /// The curves the trace can run along now, with their special points.
+    std::vector<TraceCurve> trace_curves() const;
+    /// The trace shown as the state has it: kept on a curve and in the view after a change,
+    /// drawn over the graph, and read out as the graph's description while it is on.
+    void show_trace();
+
+  signals:
+    /// The trace went on or off, or moved to another curve or x (see state().trace).
+    void trace_changed();
+
+  public:
     /// Labels of the drop-down lists in order, with the key each stands for (empty: none).
     const std::vector<std::pair<QString, std::string>>& fg_ab_label_to_key() const {
         return fg_ab_label_to_key_;
@@ -209,6 +230,14 @@ class Quadrix : public QMainWindow {
     void refresh_area_calculators();
 
     AppState state_;
+    /// The trace as show_trace last showed it, so that trace_changed tells of each move once.
+    struct TracePlace {
+        bool active = false;
+        CurveKey key;
+        double x = 0.0;
+        friend bool operator==(const TracePlace&, const TracePlace&) = default;
+    };
+    TracePlace shown_trace_;
     QImage icon_img_;
     DisplayList recycled_list_;  ///< the list the canvas showed last, reused by the next redraw
     MessageSink message_sink_;

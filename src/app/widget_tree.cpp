@@ -38,8 +38,8 @@ namespace quadrix {
 
 namespace {
 
-constexpr double ZOOM_IN = 0.82;
-constexpr double ZOOM_OUT = 1.22;
+constexpr double ZOOM_IN = ZOOM_IN_FACTOR;
+constexpr double ZOOM_OUT = ZOOM_OUT_FACTOR;
 const QString MINUS = QStringLiteral("\u2212");
 
 QFont make_font(const char* family, int points, bool bold = false, bool italic = false) {
@@ -833,6 +833,7 @@ QWidget* Quadrix::build_graph_column() {
             [this](int delta, QPointF) { mouse_zoom(delta); });
     connect(graph, &GraphCanvas::pressed, this, &Quadrix::start_pan);
     connect(graph, &GraphCanvas::dragged, this, &Quadrix::do_pan);
+    connect(graph, &GraphCanvas::key_pressed, this, &Quadrix::on_graph_key);
     legend_frame = new LegendBar;
     connect(legend_frame, &LegendBar::curve_clicked, this, &Quadrix::on_legend_click);
     layout->addSpacing(4);

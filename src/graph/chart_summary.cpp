@@ -15,13 +15,6 @@ namespace {
 constexpr std::string_view MINUS = "\u2212";
 constexpr std::string_view PRIME = "\u2032";
 
-// The 6-digit form, read aloud as "minus 4" rather than "dash 4".
-std::string number(double value) {
-    std::string text = format_6_digits(value);
-    if (!text.empty() && text.front() == '-') text.replace(0, 1, MINUS);
-    return text;
-}
-
 template <class Point>
 bool in_view(const Point& point, const ViewWindow& view) {
     return point.x >= view.xmin && point.x <= view.xmax && point.y >= view.ymin &&
@@ -63,6 +56,12 @@ std::string curve_points(std::span<const AnalysisPoint> points, const ViewWindow
 
 }  // namespace
 
+std::string spoken_number(double value) {
+    std::string text = format_6_digits(value);
+    if (!text.empty() && text.front() == '-') text.replace(0, 1, MINUS);
+    return text;
+}
+
 std::string spoken_label(std::string_view label) {
     std::string text;
     for (char c : label) {
@@ -89,8 +88,8 @@ std::string chart_summary(const ChartContents& in) {
             text += spoken_label(in.orders[i]);
         }
     }
-    text += "; x from " + number(view.xmin) + " to " + number(view.xmax) + ", y from " +
-            number(view.ymin) + " to " + number(view.ymax) + "; ";
+    text += "; x from " + spoken_number(view.xmin) + " to " + spoken_number(view.xmax) +
+            ", y from " + spoken_number(view.ymin) + " to " + spoken_number(view.ymax) + "; ";
 
     // With g on the graph each curve's markers are said with its name, so that they are not
     // taken for one curve's.
@@ -106,8 +105,8 @@ std::string chart_summary(const ChartContents& in) {
     }
     if (in.shaded) {
         const auto [a, b] = *in.shaded;
-        text +=
-            "; area shaded from x = " + number(std::min(a, b)) + " to " + number(std::max(a, b));
+        text += "; area shaded from x = " + spoken_number(std::min(a, b)) + " to " +
+                spoken_number(std::max(a, b));
     }
     return text;
 }

@@ -36,6 +36,10 @@ struct ChartContents {
 /// there is no f. Never fails.
 std::string chart_summary(const ChartContents& contents);
 
+/// A number in the 6-digit form with a true minus sign, which a screen reader says as "minus"
+/// rather than "dash": "−4", "0.5", "1e+07".
+std::string spoken_number(double value);
+
 /// A curve label as it is spoken: the typed apostrophes of f'(x) become primes, which a
 /// screen reader says as "prime" rather than "apostrophe".
 std::string spoken_label(std::string_view label);

@@ -141,6 +141,18 @@ struct Font {
     friend bool operator==(const Font&, const Font&) = default;
 };
 
+/// An opaque box behind a text, so that the text reads the same whatever lies under it.
+struct TextBox {
+    Color fill;
+    Color outline;         ///< 1 pixel wide
+    double padding = 4.0;  ///< between the text's lines and the box's edges, in pixels
+    /// The least distance between the box and the canvas's edges: a boxed text is moved as
+    /// little as it must to keep it (as far as the canvas is large enough), whatever its anchor.
+    double margin = 4.0;
+
+    friend bool operator==(const TextBox&, const TextBox&) = default;
+};
+
 /// A text, possibly of several lines joined by '\n' (UTF-8).
 struct Text {
     Point at;
@@ -149,6 +161,7 @@ struct Text {
     TextAnchor anchor = TextAnchor::TopLeft;
     Justify justify = Justify::Left;
     Font font;
+    std::optional<TextBox> box;  ///< none: the text alone, kept wherever its anchor puts it
 };
 
 /// One drawing item; see DisplayList.

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -228,7 +229,11 @@ class ItemPainter {
             return box_rect(rectangle->box).adjusted(-1, -1, 1, 1);
         // Glyphs may reach a little beyond their advances and line height.
         const Text& text = std::get<Text>(item);
-        const QRectF box = text_box(text, string_of(text));
+        QRectF box = text_box(text, string_of(text));
+        if (text.box) {
+            const double padding = text.box->padding;
+            box = placed_lines(*text.box, box).adjusted(-padding, -padding, padding, padding);
+        }
         const double reach = box.height();
         return box.adjusted(-reach, -reach, reach, reach);
     }
@@ -449,10 +454,36 @@ class ItemPainter {
         return QRectF(anchored_top_left(item.at, item.anchor, size), size);
     }
 
+    // Where the lines of a boxed text go: moved, with their box, the least they must to keep
+    // the box's margin from the canvas's edges; on a canvas too small for that the box keeps
+    // its top-left corner in.
+    QRectF placed_lines(const TextBox& box, const QRectF& lines) const {
+        const double inset = box.padding + box.margin;
+        const auto shift = [inset](double low, double high, double extent) {
+            double d = 0.0;
+            if (high + inset > extent) d = extent - inset - high;
+            if (low + d - inset < 0.0) d = inset - low;
+            return d;
+        };
+        return lines.translated(shift(lines.left(), lines.right(), size_.width()),
+                                shift(lines.top(), lines.bottom(), size_.height()));
+    }
+
     void text(const Text& item) {
-        use_pen(PenKey{item.color, 0.0, Dash{}, false, true});
         const QString text = string_of(item);
-        const QRectF box = text_box(item, text);
+        QRectF box = text_box(item, text);
+        if (item.box) {
+            box = placed_lines(*item.box, box);
+            // Whole pixels and no antialiasing: a crisp edge, and a fill that is the box's
+            // colour up to its outline.
+            const double padding = item.box->padding;
+            const QRect outer = box.adjusted(-padding, -padding, padding, padding).toAlignedRect();
+            use_antialiasing(false);
+            use_pen(PenKey{item.box->outline, 1.0, Dash{}, false, false});
+            use_brush(item.box->fill);
+            painter_.drawRect(outer.adjusted(0, 0, -1, -1));
+        }
+        use_pen(PenKey{item.color, 0.0, Dash{}, false, true});
         painter_.drawText(box, justify_flag(item.justify) | Qt::AlignTop | Qt::TextDontClip, text);
     }
 
@@ -587,6 +618,13 @@ void paint_canvas(QPainter& painter, const DisplayList& list, QSize size) {
     paint_canvas_part(painter, list, size, QRect(QPoint(0, 0), size));
 }
 
+void paint_items(QPainter& painter, const DisplayList& list, QSize size) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    ItemPainter(painter, size, QRect(QPoint(0, 0), size)).paint(list);
+    painter.restore();
+}
+
 bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int threads) {
     if (threads < 2 || threads > size.height()) return false;
     QPaintEngine* engine = painter.paintEngine();
@@ -706,10 +744,17 @@ DisplayList GraphCanvas::set_display_list(DisplayList list) {
     return list;
 }
 
+void GraphCanvas::set_overlay(DisplayList overlay) {
+    if (overlay.empty() && overlay_.empty()) return;
+    overlay_ = std::move(overlay);
+    update();
+}
+
 void GraphCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!paint_canvas_in_bands(painter, list_, size(), paint_threads()))
         paint_canvas(painter, list_, size());
+    paint_items(painter, overlay_, size());
     if (hasFocus()) {
         // Inside the border, so that the picture keeps its size and the border its colour.
         const double inset = 1 + CANVAS_FOCUS_RING_WIDTH / 2.0;
@@ -757,6 +802,55 @@ void GraphCanvas::mousePressEvent(QMouseEvent* event) {
 
 void GraphCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) emit dragged(event->position());
+}
+
+namespace {
+
+// The graph's key for a key press, or none. Arrows come with the keypad modifier on some
+// systems, and + and − from either keyboard; Shift is part of typing + or T on most layouts.
+std::optional<GraphKey> graph_key(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool shift = event.modifiers() & Qt::ShiftModifier;
+    if (modifiers == Qt::ControlModifier && !shift) {
+        if (event.key() == Qt::Key_Left) return GraphKey::CtrlLeft;
+        if (event.key() == Qt::Key_Right) return GraphKey::CtrlRight;
+        return std::nullopt;
+    }
+    if (modifiers != Qt::NoModifier) return std::nullopt;
+    switch (event.key()) {
+        case Qt::Key_Left:
+            return shift ? std::nullopt : std::optional(GraphKey::Left);
+        case Qt::Key_Right:
+            return shift ? std::nullopt : std::optional(GraphKey::Right);
+        case Qt::Key_Up:
+            return shift ? std::nullopt : std::optional(GraphKey::Up);
+        case Qt::Key_Down:
+            return shift ? std::nullopt : std::optional(GraphKey::Down);
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            return GraphKey::Plus;
+        case Qt::Key_Minus:
+            return GraphKey::Minus;
+        case Qt::Key_T:
+            return GraphKey::T;
+        case Qt::Key_Escape:
+            return GraphKey::Escape;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void GraphCanvas::keyPressEvent(QKeyEvent* event) {
+    const std::optional<GraphKey> key = graph_key(*event);
+    if (!key) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit key_pressed(*key);
 }
 
 }  // namespace quadrix

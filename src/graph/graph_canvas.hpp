@@ -36,9 +36,29 @@ void paint_canvas(QPainter& painter, const DisplayList& list, QSize size);
 /// false, having painted nothing, when it cannot (or `threads` is below 2).
 bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int threads);
 
-/// The graph's drawing surface: shows a display list and reports the pointer. It keeps no
-/// picture of its own beyond the list last given, and knows nothing of what the list means.
-/// It takes the keyboard focus (by Tab or a click) and then shows a ring inside its border.
+/// Paints the items of `list` over what the painter's device already shows on a canvas `size`
+/// pixels large, as paint_canvas paints them but without background or border. Leaves the
+/// painter's state as it found it.
+void paint_items(QPainter& painter, const DisplayList& list, QSize size);
+
+/// The keys the graph answers while it has the focus, as the canvas reports them.
+enum class GraphKey {
+    Left,
+    Right,
+    Up,
+    Down,
+    CtrlLeft,   ///< Ctrl+←
+    CtrlRight,  ///< Ctrl+→
+    Plus,       ///< + on either keyboard, or =, the same key without Shift on many layouts
+    Minus,      ///< − on either keyboard
+    T,
+    Escape,
+};
+
+/// The graph's drawing surface: shows a display list, with a second one over it, and reports
+/// the pointer and the keys of GraphKey. It keeps no picture of its own beyond the lists last
+/// given, and knows nothing of what they mean. It takes the keyboard focus (by Tab or a click)
+/// and then shows a ring inside its border.
 /// To assistive technology it is a chart named "Graph" whose description is the text last
 /// given to set_description.
 class GraphCanvas : public QWidget {
@@ -52,6 +72,11 @@ class GraphCanvas : public QWidget {
     DisplayList set_display_list(DisplayList list);
 
     const DisplayList& display_list() const { return list_; }
+
+    /// Items painted over the display list, such as a marker that moves on its own: changing
+    /// them repaints without a new display list. An empty list removes them.
+    void set_overlay(DisplayList overlay);
+    const DisplayList& overlay() const { return overlay_; }
 
     /// What the canvas shows, in words, for screen readers; a change is announced to them.
     void set_description(const QString& description);
@@ -73,6 +98,8 @@ class GraphCanvas : public QWidget {
     void pressed(QPointF pos);
     /// The pointer moved to `pos` with the left button held.
     void dragged(QPointF pos);
+    /// One of the graph's keys went down (again, while held). Other keys go on to the parent.
+    void key_pressed(GraphKey key);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +107,7 @@ class GraphCanvas : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -88,6 +116,7 @@ class GraphCanvas : public QWidget {
     static constexpr int MAX_PAINT_THREADS = 8;
 
     DisplayList list_;
+    DisplayList overlay_;
     QString description_;
     int max_paint_threads_ = MAX_PAINT_THREADS;
 };

@@ -160,7 +160,8 @@ void PlotBuilder::grid() {
                                 label_color,
                                 TextAnchor::TopLeft,
                                 Justify::Left,
-                                label_font});
+                                label_font,
+                                std::nullopt});
         }
     }
 }

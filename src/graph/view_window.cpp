@@ -100,6 +100,13 @@ ViewWindow do_pan(const PanAnchor& anchor, int pointer_x, int pointer_y, double 
     return with_axes({v.xmin - dx, v.xmax - dx}, {v.ymin + dy, v.ymax + dy});
 }
 
+ViewWindow pan_tenth(const ViewWindow& view, int right, int up) {
+    // On a canvas ten units wide and high a unit is exactly a tenth, whatever the canvas's
+    // size in pixels; the picture follows the pointer, so showing larger x means a drag left.
+    constexpr double TENTHS = 10.0;
+    return do_pan(PanAnchor{0, 0, view}, -right, up, TENTHS, TENTHS);
+}
+
 std::optional<ViewWindow> scale_1to1(const ViewWindow& view, double canvas_width,
                                      double canvas_height, bool f_compiled) {
     if (!f_compiled || canvas_width < SCALE_1TO1_MIN_CANVAS ||

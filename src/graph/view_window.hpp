@@ -92,6 +92,11 @@ inline double wheel_zoom_factor(int wheel_delta) {
 ViewWindow do_pan(const PanAnchor& anchor, int pointer_x, int pointer_y, double canvas_width,
                   double canvas_height);
 
+/// The window moved a tenth of its span as a drag across a tenth of the canvas moves it (see
+/// do_pan), `right` tenths to the right (negative: to the left) and `up` tenths up, so that
+/// larger x or y come into view: the pan of the arrow keys.
+ViewWindow pan_tenth(const ViewWindow& view, int right, int up);
+
 /// 1:1 Scale: the y range rescaled about its centre so that one y unit takes as many pixels
 /// as one x unit; the x range is kept. Nothing (no value) when f is not compiled, when the
 /// canvas is narrower or lower than 20 pixels, or when the x span is not positive.

@@ -53,7 +53,8 @@ DisplayList every_kind_of_item() {
                        Color::hex("#0000ff"),
                        TextAnchor::Center,
                        Justify::Right,
-                       Font{"Segoe UI", 10, true}});
+                       Font{"Segoe UI", 10, true},
+                       std::nullopt});
     const double huge = std::numeric_limits<double>::max();
     list.add_line({20, -huge}, {20, huge}, SHADE, 2, std::nullopt, true);
     list.add_oval({-1e9, -1e9, 1e9, 1e9}, FILL, FILL);
@@ -186,7 +187,8 @@ class GraphCanvasTest : public QObject {
                                Color::hex("#0000ff"),
                                TextAnchor::Center,
                                Justify::Left,
-                               Font{"Segoe UI", 10, false}});
+                               Font{"Segoe UI", 10, false},
+                               std::nullopt});
             const QSize size(300, height);
             for (int ratio : {1, 2}) {
                 QImage one(size * ratio, QImage::Format_ARGB32_Premultiplied);
