@@ -9,15 +9,15 @@
 #include <utility>
 
 #include "graph/chart_summary.hpp"
-#include "text/number_format.hpp"
 
 namespace quadrix {
 
 namespace {
 
 // Special points closer than this fraction of the view's width are one place to the trace:
-// a jump passes them together and a readout names all their kinds. Far below a pixel, far
-// above the rounding of a position reached step by step.
+// a jump passes them together and a readout names all their kinds; and a value this close to
+// 0, for its axis's span, reads as 0. Far below a pixel, far above the rounding of a position
+// reached step by step or of a value at a zero.
 constexpr double SAME_PLACE_FRACTION = 1e-9;
 
 // The readout's place beside the point, and its font.
@@ -66,10 +66,11 @@ double same_place(const ViewWindow& view) {
     return SAME_PLACE_FRACTION * (view.xmax - view.xmin);
 }
 
-// A value within the zero tolerance of its axis's range reads as 0: a position reached by
-// steps of a hundredth, or the value at a zero, is 0 give or take the last bits.
+// A position reached by steps of a hundredth, or the value at a zero, is 0 give or take the
+// last bits; measured against the axis's span, so that a view zoomed in on tiny values still
+// reads them.
 double snapped(double value, double lo, double hi) {
-    return std::fabs(value) <= zero_snap_tolerance(lo, hi) ? 0.0 : value;
+    return std::fabs(value) <= SAME_PLACE_FRACTION * (hi - lo) ? 0.0 : value;
 }
 
 }  // namespace

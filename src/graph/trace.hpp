@@ -74,8 +74,8 @@ struct TraceReading {
     /// The kinds of the curve's special points at x (within a billionth of the view's width).
     std::vector<std::string> kinds;
     /// "{label}: x = {x}, y = {y}", then ", {kind}" for each kind; "{label}: x = {x},
-    /// undefined" in a gap. Numbers in the 6-digit form with a true minus sign, a value within
-    /// zero_snap_tolerance of its axis's range read as 0.
+    /// undefined" in a gap. Numbers in the 6-digit form with a true minus sign (spoken_number);
+    /// a value within a billionth of its axis's span of 0 reads as 0.
     std::string text;
 };
 

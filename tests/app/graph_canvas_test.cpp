@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -21,10 +22,12 @@ using quadrix::Dash;
 using quadrix::DisplayList;
 using quadrix::Font;
 using quadrix::GraphCanvas;
+using quadrix::GraphKey;
 using quadrix::Justify;
 using quadrix::Point;
 using quadrix::Text;
 using quadrix::TextAnchor;
+using quadrix::TextBox;
 
 namespace {
 
@@ -311,6 +314,147 @@ class GraphCanvasTest : public QObject {
         QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(0).at(0).toPointF(), QPointF(60, 45));
         QCOMPARE(spy.at(1).at(0).toPointF(), QPointF(70, 40));
+    }
+
+    void keeps_a_boxed_text_on_the_canvas_data() {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("past the bottom-right corner")
+            << QPointF(250, 150) << static_cast<int>(TextAnchor::TopLeft);
+        QTest::newRow("past the top-left corner")
+            << QPointF(-30, -10) << static_cast<int>(TextAnchor::BottomRight);
+        QTest::newRow("across the left edge")
+            << QPointF(10, 50) << static_cast<int>(TextAnchor::Right);
+    }
+
+    void keeps_a_boxed_text_on_the_canvas() {
+        QFETCH(QPointF, at);
+        QFETCH(int, anchor);
+        constexpr Color INK = Color::hex("#000000");
+        constexpr Color BOX = Color::hex("#ffffff");
+        constexpr Color EDGE = Color::hex("#2a2e3d");
+        constexpr int MARGIN = 6;
+        constexpr QSize SIZE(240, 120);
+        // Under the text a filled rectangle over the whole canvas, which the box must cover.
+        DisplayList list;
+        list.add_rectangle({0, 0, 240, 120}, FILL, FILL);
+        list.add_text(Text{{at.x(), at.y()},
+                           "f(x): x = 1",
+                           INK,
+                           static_cast<TextAnchor>(anchor),
+                           Justify::Left,
+                           Font{"Segoe UI", 10, true},
+                           TextBox{BOX, EDGE, 4.0, MARGIN}});
+        QImage image(SIZE, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            paint_canvas(painter, list, SIZE);
+        }
+        // The box: every pixel not of the rectangle or the canvas's border.
+        QRect box;
+        int ink = 0;
+        for (int y = 1; y < SIZE.height() - 1; ++y) {
+            for (int x = 1; x < SIZE.width() - 1; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (pixel == rgb_of(FILL)) continue;
+                box |= QRect(x, y, 1, 1);
+                ink += pixel == rgb_of(INK);
+            }
+        }
+        QVERIFY(!box.isEmpty());
+        QVERIFY2(QRect(MARGIN, MARGIN, SIZE.width() - 2 * MARGIN, SIZE.height() - 2 * MARGIN)
+                     .contains(box),
+                 qPrintable(QStringLiteral("box at %1, %2, %3 × %4")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
+        // Moved no further than needed: it touches the margin on the side it came from.
+        QVERIFY(box.left() == MARGIN || box.right() == SIZE.width() - MARGIN - 1);
+        QCOMPARE(image.pixel(box.topLeft()), rgb_of(EDGE));
+        QCOMPARE(image.pixel(box.bottomRight()), rgb_of(EDGE));
+        QCOMPARE(image.pixel(box.topLeft() + QPoint(2, 2)), rgb_of(BOX));
+        QVERIFY(ink > 20);
+    }
+
+    void paints_the_overlay_over_the_list_until_it_is_removed() {
+        GraphCanvas canvas;
+        canvas.resize(200, 100);
+        canvas.set_max_paint_threads(1);
+        DisplayList list;
+        list.add_rectangle({0, 0, 200, 100}, FILL, FILL);
+        canvas.set_display_list(std::move(list));
+        const QImage before = canvas.grab().toImage();
+        DisplayList overlay;
+        overlay.add_rectangle({50, 20, 150, 80}, SHADE, SHADE);
+        canvas.set_overlay(std::move(overlay));
+        const QImage with_overlay = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(with_overlay.pixel(100, 50), rgb_of(SHADE));
+        QCOMPARE(with_overlay.pixel(20, 50), rgb_of(FILL));
+        QCOMPARE(canvas.display_list().items().size(), 1u);
+        canvas.set_overlay({});
+        QVERIFY(canvas.overlay().empty());
+        QCOMPARE(canvas.grab().toImage(), before);
+    }
+
+    void reports_the_graph_keys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("reported");  // a GraphKey, or -1: not the graph's, passed on
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        const int keypad = Qt::KeypadModifier;
+        const struct {
+            const char* name;
+            int key;
+            int modifiers;
+            int reported;
+        } rows[] = {
+            {"Left", Qt::Key_Left, none, int(GraphKey::Left)},
+            {"Right", Qt::Key_Right, none, int(GraphKey::Right)},
+            {"Up", Qt::Key_Up, none, int(GraphKey::Up)},
+            {"Down", Qt::Key_Down, none, int(GraphKey::Down)},
+            {"keypad Left", Qt::Key_Left, keypad, int(GraphKey::Left)},
+            {"Ctrl+Left", Qt::Key_Left, ctrl, int(GraphKey::CtrlLeft)},
+            {"Ctrl+Right", Qt::Key_Right, ctrl, int(GraphKey::CtrlRight)},
+            {"Ctrl+keypad Right", Qt::Key_Right, ctrl | keypad, int(GraphKey::CtrlRight)},
+            {"+ typed with Shift", Qt::Key_Plus, shift, int(GraphKey::Plus)},
+            {"keypad +", Qt::Key_Plus, keypad, int(GraphKey::Plus)},
+            {"=", Qt::Key_Equal, none, int(GraphKey::Plus)},
+            {"-", Qt::Key_Minus, none, int(GraphKey::Minus)},
+            {"keypad -", Qt::Key_Minus, keypad, int(GraphKey::Minus)},
+            {"T", Qt::Key_T, none, int(GraphKey::T)},
+            {"Shift+T", Qt::Key_T, shift, int(GraphKey::T)},
+            {"Escape", Qt::Key_Escape, none, int(GraphKey::Escape)},
+            {"Shift+Left", Qt::Key_Left, shift, -1},
+            {"Ctrl+Up", Qt::Key_Up, ctrl, -1},
+            {"Alt+Right", Qt::Key_Right, int(Qt::AltModifier), -1},
+            {"Ctrl+T", Qt::Key_T, ctrl, -1},
+            {"Ctrl+Shift+Left", Qt::Key_Left, ctrl | shift, -1},
+            {"H", Qt::Key_H, none, -1},
+            {"Space", Qt::Key_Space, none, -1},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << row.key << row.modifiers << row.reported;
+    }
+
+    void reports_the_graph_keys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, reported);
+        GraphCanvas canvas;
+        QSignalSpy spy(&canvas, &GraphCanvas::key_pressed);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QCoreApplication::sendEvent(&canvas, &event);
+        if (reported < 0) {
+            QCOMPARE(spy.count(), 0);
+            QVERIFY(!event.isAccepted());
+            return;
+        }
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(static_cast<int>(spy.at(0).at(0).value<GraphKey>()), reported);
+        QVERIFY(event.isAccepted());
     }
 
     void reports_a_resize() {

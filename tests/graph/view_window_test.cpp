@@ -204,6 +204,33 @@ TEST(ViewWindowPan, CanvasSizeIsFlooredAtOnePixel) {
     EXPECT_EQ(v, (ViewWindow{-12, -4, 4, 12}));
 }
 
+TEST(ViewWindowPan, ArrowPanMovesATenthAsADragAcrossATenthOfTheCanvas) {
+    // The arrows show larger x to the right and larger y upward: the picture moves the other
+    // way, as under a drag of a tenth of an 800 × 400 canvas.
+    const ViewWindow start{-4, 4, -2, 6};
+    const struct {
+        int right;
+        int up;
+        int drag_x;
+        int drag_y;
+        ViewWindow expected;
+    } rows[] = {
+        {1, 0, -80, 0, {-3.2, 4.8, -2, 6}},
+        {-1, 0, 80, 0, {-4.8, 3.2, -2, 6}},
+        {0, 1, 0, 40, {-4, 4, -1.2, 6.8}},
+        {0, -1, 0, -40, {-4, 4, -2.8, 5.2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.right << ", " << row.up);
+        const ViewWindow panned = pan_tenth(start, row.right, row.up);
+        EXPECT_EQ(panned, do_pan(PanAnchor{0, 0, start}, row.drag_x, row.drag_y, 800, 400));
+        EXPECT_DOUBLE_EQ(panned.xmin, row.expected.xmin);
+        EXPECT_DOUBLE_EQ(panned.xmax, row.expected.xmax);
+        EXPECT_DOUBLE_EQ(panned.ymin, row.expected.ymin);
+        EXPECT_DOUBLE_EQ(panned.ymax, row.expected.ymax);
+    }
+}
+
 // ---- 1:1 scale ----
 
 TEST(ViewWindowScale, EqualPixelsPerUnitAboutTheYCentre) {
