@@ -57,7 +57,19 @@ std::string_view functions_text() {
            "Quadrix notation automatically.\n"
            "\n"
            "For direct (non-hyperbolic) trig functions, the x-axis gridlines\n"
-           "switch to pi-fraction spacing, shown alongside the decimal value.";
+           "switch to pi-fraction spacing, shown alongside the decimal value.\n"
+           "\n"
+           "Keys on the graph (click it or Tab to it): the arrows pan by a\n"
+           "tenth of the view, + and - zoom in and out. T starts or stops the\n"
+           "trace (Escape also stops it). While tracing, Left and Right move\n"
+           "along the curve by 1/100 of the view's width, panning past its\n"
+           "edge; Ctrl+Left and Ctrl+Right jump to the previous or next\n"
+           "special point of the curve in view (x = 0, zeros, slope = 0,\n"
+           "crossings and touchings of f and g, the slope +/-1 markers on\n"
+           "f'(x), where a single order meets f); Up and Down go to the next\n"
+           "or previous curve shown, keeping x. The readout beside the marker\n"
+           "gives the curve, x and y and the kind of point, and screen readers\n"
+           "read it as the graph's description.";
 }
 
 std::string_view about_text() {

@@ -2,9 +2,9 @@
 
 // A long run of random user actions on one window: typing good, bad and hostile text into every
 // field, clicking every button, toggling every box, choosing from every list, clicking the
-// legend, turning the wheel and dragging on the graph, resizing, and using the dialogs. After
-// every action the state must still make sense. The run is seeded: a failure reports its seed
-// and the action that broke it, and the same seed plays the same actions again:
+// legend, turning the wheel, dragging and pressing keys on the graph, resizing, and using the
+// dialogs. After every action the state must still make sense. The run is seeded: a failure reports
+// its seed and the action that broke it, and the same seed plays the same actions again:
 //   QUADRIX_RANDOM_SEED     seed of the run (decimal)
 //   QUADRIX_RANDOM_ACTIONS  number of actions
 //   QUADRIX_RANDOM_TRACE    when set, every action is printed before it runs
@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +39,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/bound_text.hpp"
@@ -364,6 +366,23 @@ QString broken_invariant(const Quadrix& window, bool f_was_set) {
         return QStringLiteral("the picked curves are %1 and %2")
             .arg(key_text(s.select_a), key_text(s.select_b));
     }
+    // The trace stays on a curve shown and in the view, drawn and read out as it stands.
+    const quadrix::Trace& trace = s.trace;
+    if (trace.active()) {
+        if (!window.curve_key_active(trace.key()))
+            return QStringLiteral("the trace is on %1, which is not shown")
+                .arg(QString::fromStdString(trace.key()));
+        if (!(trace.x() >= v.xmin && trace.x() <= v.xmax))
+            return QStringLiteral("the trace is at x = %1, outside the view")
+                .arg(trace.x(), 0, 'g', 17);
+        const QString readout = QString::fromStdString(trace.read(window.trace_curves(), v).text);
+        if (window.graph->description() != readout)
+            return QStringLiteral("the trace reads \"%1\" but the graph says \"%2\"")
+                .arg(readout, window.graph->description());
+        if (window.graph->overlay().empty()) return QStringLiteral("the trace is not drawn");
+    } else if (!window.graph->overlay().empty()) {
+        return QStringLiteral("the trace is off but drawn");
+    }
     const int lines = window.right_text->document()->blockCount();
     if (lines > PANEL_LINE_BOUND)
         return QStringLiteral("the results panel has %1 lines").arg(lines);
@@ -491,6 +510,7 @@ class Run {
             {"legend", 5, &Run::click_legend},
             {"wheel", 4, &Run::turn_wheel},
             {"drag", 4, &Run::drag_graph},
+            {"graph key", 4, &Run::press_graph_key},
             {"resize", 1, &Run::resize_window},
             {"tab", 1, &Run::switch_tab},
             {"points dialog", 2, &Run::search_points},
@@ -735,6 +755,27 @@ class Run {
         for (const QPoint& p : path)
             QTest::mouseMove(graph, p);
         QTest::mouseRelease(graph, Qt::LeftButton, {}, path.back());
+    }
+
+    // A key on the graph, as a keyboard user presses it: mostly the trace's, now and then one
+    // the graph passes on.
+    void press_graph_key() {
+        static const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+            {Qt::Key_T, Qt::NoModifier},         {Qt::Key_T, Qt::NoModifier},
+            {Qt::Key_Left, Qt::NoModifier},      {Qt::Key_Right, Qt::NoModifier},
+            {Qt::Key_Up, Qt::NoModifier},        {Qt::Key_Down, Qt::NoModifier},
+            {Qt::Key_Left, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier},
+            {Qt::Key_Plus, Qt::NoModifier},      {Qt::Key_Minus, Qt::NoModifier},
+            {Qt::Key_Escape, Qt::NoModifier},    {Qt::Key_H, Qt::NoModifier},
+        };
+        const auto& [key, modifiers] = dice_.pick(keys);
+        const int times = dice_.chance(20) ? dice_.between(2, 60) : 1;
+        note(QStringLiteral("press %1 on the graph %2 time(s)")
+                 .arg(QKeySequence(key | modifiers).toString())
+                 .arg(times));
+        window_.graph->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(window_.graph, key, modifiers);
     }
 
     void resize_window() {

@@ -425,6 +425,18 @@ TEST(HelpTexts, FunctionsTextLineByLine) {
         "",
         "For direct (non-hyperbolic) trig functions, the x-axis gridlines",
         "switch to pi-fraction spacing, shown alongside the decimal value.",
+        "",
+        "Keys on the graph (click it or Tab to it): the arrows pan by a",
+        "tenth of the view, + and - zoom in and out. T starts or stops the",
+        "trace (Escape also stops it). While tracing, Left and Right move",
+        "along the curve by 1/100 of the view's width, panning past its",
+        "edge; Ctrl+Left and Ctrl+Right jump to the previous or next",
+        "special point of the curve in view (x = 0, zeros, slope = 0,",
+        "crossings and touchings of f and g, the slope +/-1 markers on",
+        "f'(x), where a single order meets f); Up and Down go to the next",
+        "or previous curve shown, keeping x. The readout beside the marker",
+        "gives the curve, x and y and the kind of point, and screen readers",
+        "read it as the graph's description.",
     };
     const std::vector<std::string> lines = split_lines(functions_text());
     ASSERT_EQ(lines.size(), expected.size());

@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The graph from the keyboard: pan and zoom keys, and the trace with its readout, which is
+// drawn over the graph and is the chart's description.
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/quadrix.hpp"
+#include "graph/graph_canvas.hpp"
+#include "graph/view_window.hpp"
+
+using quadrix::GraphCanvas;
+using quadrix::Quadrix;
+using quadrix::ViewWindow;
+
+namespace {
+
+struct QuietWindow : Quadrix {
+    QuietWindow() {
+        set_message_sink([](const quadrix::Message&) {});
+    }
+};
+
+// A shown window that has drawn f (and g and the orders when given) by Graph Only, with the
+// keyboard focus on the graph.
+struct GraphWindow {
+    QuietWindow window;
+    explicit GraphWindow(const QString& f = QStringLiteral("[x]sin[x]"), const QString& g = {},
+                         const QStringList& orders = {}) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitForWindowActive(&window)) qWarning("the window did not become active");
+        window.ent_f->setText(f);
+        window.ent_g->setText(g);
+        if (!g.isEmpty()) window.toggle_show_g();
+        for (const QString& key : orders)
+            window.order_checks.at(key.toStdString())->setChecked(true);
+        window.graph_only();
+        QCoreApplication::processEvents();
+        window.graph->setFocus(Qt::TabFocusReason);
+    }
+
+    GraphCanvas* graph() const { return window.graph; }
+    QString description() const {
+        return QAccessible::queryAccessibleInterface(window.graph)->text(QAccessible::Description);
+    }
+    const ViewWindow& view() const { return window.state().view; }
+};
+
+Qt::Key key_named(const QString& name) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } keys[] = {{"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
+                {"Down", Qt::Key_Down}, {"T", Qt::Key_T},         {"Escape", Qt::Key_Escape},
+                {"+", Qt::Key_Plus},    {"-", Qt::Key_Minus},     {"=", Qt::Key_Equal}};
+    for (const auto& k : keys) {
+        if (name == QLatin1String(k.name)) return k.key;
+    }
+    qFatal("no key named %s", qPrintable(name));
+}
+
+// Presses the keys of `script` on `target`: names apart by blanks, "^" in front for Ctrl, "*n"
+// behind for n presses; "T Right*3 ^Left" is T, three times →, then Ctrl+←.
+void press(QWidget* target, const QString& script) {
+    for (QString token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        int times = 1;
+        if (token.contains(QLatin1Char('*'))) {
+            times = token.section(QLatin1Char('*'), 1).toInt();
+            token = token.section(QLatin1Char('*'), 0, 0);
+        }
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (token.startsWith(QLatin1Char('^')) && token.size() > 1) {
+            modifiers = Qt::ControlModifier;
+            token.remove(0, 1);
+        }
+        const Qt::Key key = key_named(token);
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(target, key, modifiers);
+    }
+}
+
+// The readout drawn on the canvas: the one text of the overlay.
+QString drawn_readout(const GraphCanvas& graph) {
+    QStringList texts;
+    for (const quadrix::DisplayItem& item : graph.overlay().items()) {
+        if (const auto* text = std::get_if<quadrix::Text>(&item))
+            texts << QString::fromStdString(text->text);
+    }
+    return texts.size() == 1 ? texts.front() : texts.join(QLatin1String(" | "));
+}
+
+}  // namespace
+
+class GraphKeysTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void arrows_pan_as_a_drag_and_plus_minus_zoom_as_the_buttons_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("right");  // tenths panned
+        QTest::addColumn<int>("up");
+        QTest::addColumn<QString>("button");  // the zoom button that does the same
+        QTest::newRow("Right") << "Right" << 1 << 0 << QString();
+        QTest::newRow("Left") << "Left" << -1 << 0 << QString();
+        QTest::newRow("Up") << "Up" << 0 << 1 << QString();
+        QTest::newRow("Down") << "Down" << 0 << -1 << QString();
+        QTest::newRow("three Lefts") << "Left*3" << -3 << 0 << QString();
+        QTest::newRow("+") << "+" << 0 << 0 << "zoom_in_button";
+        QTest::newRow("=") << "=" << 0 << 0 << "zoom_in_button";
+        QTest::newRow("-") << "-" << 0 << 0 << "zoom_out_button";
+        // Ctrl+arrows and Escape are the trace's; without it they do nothing.
+        QTest::newRow("Ctrl+Right, Escape") << "^Right Escape" << 0 << 0 << QString();
+    }
+
+    void arrows_pan_as_a_drag_and_plus_minus_zoom_as_the_buttons() {
+        QFETCH(QString, keys);
+        QFETCH(int, right);
+        QFETCH(int, up);
+        QFETCH(QString, button);
+        GraphWindow shown;
+        Quadrix& window = shown.window;
+        // A start that is not symmetric about 0, so that a wrong sign or axis shows.
+        window.state().view = ViewWindow{-3, 5, -1, 3};
+        const ViewWindow start = shown.view();
+        press(shown.graph(), keys);
+        ViewWindow expected = start;
+        for (int i = 0; i < std::abs(right); ++i)
+            expected = quadrix::pan_tenth(expected, right > 0 ? 1 : -1, 0);
+        expected = quadrix::pan_tenth(expected, 0, up);
+        if (!button.isEmpty()) {
+            window.state().view = start;
+            window.findChild<QPushButton*>(button)->click();
+            expected = shown.view();
+            window.state().view = start;
+            press(shown.graph(), keys);
+        }
+        QCOMPARE(shown.view(), expected);
+        QVERIFY(!window.state().trace.active());
+        QVERIFY(shown.graph()->overlay().empty());
+        QVERIFY2(shown.description().startsWith(QStringLiteral("f(x) = ")),
+                 qPrintable(shown.description()));
+        QCOMPARE(window.graph, QApplication::focusWidget());
+    }
+
+    void trace_goes_on_and_off() {
+        GraphWindow shown;
+        Quadrix& window = shown.window;
+        QSignalSpy changed(&window, &Quadrix::trace_changed);
+        const QString summary = shown.description();
+        QVERIFY(shown.graph()->overlay().empty());
+
+        press(shown.graph(), QStringLiteral("T"));
+        QVERIFY(window.state().trace.active());
+        QCOMPARE(window.state().trace.key(), std::string("f"));
+        QCOMPARE(window.state().trace.x(), 0.0);
+        const QString at_zero = QStringLiteral("f(x): x = 0, y = 0, y-intercept, zero, slope = 0");
+        QCOMPARE(shown.description(), at_zero);
+        QCOMPARE(drawn_readout(*shown.graph()), at_zero);
+        QCOMPARE(changed.count(), 1);
+
+        // Off with T, on again where it was, off with Escape: the summary comes back each time.
+        press(shown.graph(), QStringLiteral("Right T"));
+        QVERIFY(!window.state().trace.active());
+        QVERIFY(shown.graph()->overlay().empty());
+        QCOMPARE(shown.description(), summary);
+        press(shown.graph(), QStringLiteral("T"));
+        QVERIFY(window.state().trace.active());
+        QCOMPARE(shown.description(), at_zero);
+        press(shown.graph(), QStringLiteral("Escape"));
+        QVERIFY(!window.state().trace.active());
+        QVERIFY(shown.graph()->overlay().empty());
+        QCOMPARE(shown.description(), summary);
+        // On, a step, off, on (back at the centre), off.
+        QCOMPARE(changed.count(), 5);
+
+        // The view changed under the trace only by the keys that move it.
+        QCOMPARE(shown.view(), (ViewWindow{-4, 4, -4, 4}));
+    }
+
+    void trace_keys_data() {
+        QTest::addColumn<QString>("f");
+        QTest::addColumn<QString>("g");
+        QTest::addColumn<QStringList>("orders");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("readout");
+        // The view afterwards: xmin … xmax by −y … y.
+        QTest::addColumn<double>("xmin");
+        QTest::addColumn<double>("xmax");
+        QTest::addColumn<double>("y");
+        const QString sine = QStringLiteral("[x]sin[x]");
+        const QStringList none;
+        const auto row = [&](const char* name, const QString& f, const QString& g,
+                             const QStringList& orders, const char* keys, const QString& readout,
+                             double xmin = -4, double xmax = 4, double y = 4) {
+            QTest::newRow(name) << f << g << orders << QString::fromLatin1(keys) << readout << xmin
+                                << xmax << y;
+        };
+        row("three steps right", sine, {}, none, "T Right*3",
+            QStringLiteral("f(x): x = 0.24, y = 0.0570486"));
+        row("a step left", sine, {}, none, "T Left",
+            QStringLiteral("f(x): x = \u22120.08, y = 0.00639318"));
+        row("undefined in a gap", QStringLiteral("sqrt(x)"), {}, none, "T Left",
+            QStringLiteral("f(x): x = \u22120.08, undefined"));
+        // x·sin x: flat at ±2.02876 and 0, zero at ±π and 0.
+        row("Ctrl+Right to the flat point", sine, {}, none, "T ^Right",
+            QStringLiteral("f(x): x = 2.02876, y = 1.81971, slope = 0"));
+        row("Ctrl+Right twice to the zero", sine, {}, none, "T ^Right*2",
+            QStringLiteral("f(x): x = 3.14159, y = 0, zero"));
+        row("no point further right: it stays", sine, {}, none, "T ^Right*3",
+            QStringLiteral("f(x): x = 3.14159, y = 0, zero"));
+        row("Ctrl+Left twice", sine, {}, none, "T ^Left*2",
+            QStringLiteral("f(x): x = \u22123.14159, y = 0, zero"));
+        row("a step and back with Ctrl+Left", sine, {}, none, "T Right*3 ^Left",
+            QStringLiteral("f(x): x = 0, y = 0, y-intercept, zero, slope = 0"));
+        row("f crosses g", QStringLiteral("x^2"), QStringLiteral("1"), none, "T ^Right",
+            QStringLiteral("f(x): x = 1, y = 1, crossing with g(x)"));
+        row("g crosses f", QStringLiteral("x^2"), QStringLiteral("1"), none, "T Up ^Left",
+            QStringLiteral("g(x): x = \u22121, y = 1, crossing with f(x)"));
+        row("f touches g", QStringLiteral("x^2"), QStringLiteral("2x-1"), none, "T ^Right",
+            QStringLiteral("f(x): x = 1, y = 1, touching g(x)"));
+        // (x³/6)′ = x²/2, whose slope x is 1 at 1 and −1 at −1.
+        row("f′ of slope 1", QStringLiteral("x^3/6"), {}, {QStringLiteral("d1")}, "T Up ^Right",
+            QStringLiteral("f\u2032(x): x = 1, y = 0.5, slope = 1"));
+        row("f′ of slope −1", QStringLiteral("x^3/6"), {}, {QStringLiteral("d1")}, "T Up ^Left",
+            QStringLiteral("f\u2032(x): x = \u22121, y = 0.5, slope = \u22121"));
+        // F(x) = x²/2 meets f(x) = x at 0 and 2.
+        row("the single order meets f", QStringLiteral("x"), {}, {QStringLiteral("i1")},
+            "T Up ^Right", QStringLiteral("F(x): x = 2, y = 2, meeting f(x)"));
+        row("f meets the single order", QStringLiteral("x"), {}, {QStringLiteral("i1")}, "T ^Right",
+            QStringLiteral("f(x): x = 2, y = 2, meeting F(x)"));
+        // Up goes f, g, f′ and round; Down the other way; x stays.
+        row("Up to g", QStringLiteral("x^2"), QStringLiteral("1"), {QStringLiteral("d1")},
+            "T Right Up", QStringLiteral("g(x): x = 0.08, y = 1"));
+        row("Up, Up to f′", QStringLiteral("x^2"), QStringLiteral("1"), {QStringLiteral("d1")},
+            "T Right Up*2", QStringLiteral("f\u2032(x): x = 0.08, y = 0.16"));
+        row("Up three times: f again", QStringLiteral("x^2"), QStringLiteral("1"),
+            {QStringLiteral("d1")}, "T Right Up*3", QStringLiteral("f(x): x = 0.08, y = 0.0064"));
+        row("Down from f to f′", QStringLiteral("x^2"), QStringLiteral("1"), {QStringLiteral("d1")},
+            "T Right Down", QStringLiteral("f\u2032(x): x = 0.08, y = 0.16"));
+        row("Up with one curve: nothing", sine, {}, none, "T Right Up",
+            QStringLiteral("f(x): x = 0.08, y = 0.00639318"));
+        // Fifty steps reach the edge, the next one pans a tenth.
+        row("past the right edge", sine, {}, none, "T Right*51",
+            QStringLiteral("f(x): x = 4.08, y = \u22123.291"), -3.2, 4.8);
+        row("past the left edge", sine, {}, none, "T Left*51",
+            QStringLiteral("f(x): x = \u22124.08, y = \u22123.291"), -4.8, 3.2);
+        // Zooming in keeps the trace where it is while the view holds it, else at the edge.
+        row("+ keeps x in view", sine, {}, none, "T Right*40 +",
+            QStringLiteral("f(x): x = 3.2, y = \u22120.186797"), -3.28, 3.28, 3.28);
+        row("+ moves x to the edge", sine, {}, none, "T Right*45 +",
+            QStringLiteral("f(x): x = 3.28, y = \u22120.452528"), -3.28, 3.28, 3.28);
+    }
+
+    void trace_keys() {
+        QFETCH(QString, f);
+        QFETCH(QString, g);
+        QFETCH(QStringList, orders);
+        QFETCH(QString, keys);
+        QFETCH(QString, readout);
+        QFETCH(double, xmin);
+        QFETCH(double, xmax);
+        QFETCH(double, y);
+        GraphWindow shown(f, g, orders);
+        press(shown.graph(), keys);
+        QVERIFY(shown.window.state().trace.active());
+        QCOMPARE(shown.description(), readout);
+        QCOMPARE(drawn_readout(*shown.graph()), readout);
+        QCOMPARE(shown.view().xmin, xmin);
+        QCOMPARE(shown.view().xmax, xmax);
+        QCOMPARE(shown.view().ymin, -y);
+        QCOMPARE(shown.view().ymax, y);
+    }
+
+    void each_key_gives_the_readout_its_own_description() {
+        // The event that tells a screen reader of each change needs a platform with an
+        // accessibility bridge, which the offscreen one lacks; the AT-SPI test hears it.
+        GraphWindow shown;
+        const QString summary = shown.description();
+        QStringList descriptions;
+        for (const char* keys : {"T", "Right", "^Right", "^Right", "^Right", "Up", "Escape"}) {
+            press(shown.graph(), QString::fromLatin1(keys));
+            descriptions << shown.description();
+        }
+        // Ctrl+Right past the last point in view and Up with one curve leave the readout.
+        const QString zero = QStringLiteral("f(x): x = 3.14159, y = 0, zero");
+        QCOMPARE(descriptions,
+                 (QStringList{
+                     QStringLiteral("f(x): x = 0, y = 0, y-intercept, zero, slope = 0"),
+                     QStringLiteral("f(x): x = 0.08, y = 0.00639318"),
+                     QStringLiteral("f(x): x = 2.02876, y = 1.81971, slope = 0"),
+                     zero,
+                     zero,
+                     zero,
+                     summary,
+                 }));
+    }
+
+    void trace_follows_the_curves_shown() {
+        // The traced curve goes: the trace goes back to f, where it was.
+        GraphWindow shown(QStringLiteral("x^2"), QStringLiteral("1"));
+        Quadrix& window = shown.window;
+        press(shown.graph(), QStringLiteral("T Right Up"));
+        QCOMPARE(window.state().trace.key(), std::string("g"));
+        window.toggle_show_g();
+        QCOMPARE(window.state().trace.key(), std::string("f"));
+        QCOMPARE(shown.description(), QStringLiteral("f(x): x = 0.08, y = 0.0064"));
+        // A drag moves the view under the trace; it stays on the canvas's left edge.
+        window.start_pan(QPointF(shown.graph()->width() - 10, 10));
+        window.do_pan(QPointF(10, 10));
+        QVERIFY(shown.view().xmin > 0.08);
+        QCOMPARE(window.state().trace.x(), shown.view().xmin);
+    }
+};
+
+QTEST_MAIN(GraphKeysTest)
+#include "graph_keys_test.moc"
