@@ -5,8 +5,9 @@
 Run by atspi_test.sh inside a private D-Bus session on an X server of its own:
     atspi_check.py PROGRAM
 Checks that the text fields and drop-downs on show are named by what they hold, that the axis
-buttons and the legend are described, and that the graph is a chart named "Graph" whose
-description says what it draws and follows the view, with a change event.
+buttons and the legend are described, that the graph is a chart named "Graph" whose
+description says what it draws and follows the view, with a change event, and that keys
+pressed on the focused graph trace the curve, the readout becoming the description.
 """
 
 import os
@@ -28,6 +29,10 @@ TEXT_FIELDS = sorted([
     "Calculated results",
 ])
 DROP_DOWNS = ["Curve A", "Curve B"]
+# The keys as X keysyms, pressed through the accessibility registry as a user's keyboard would.
+KEY_T = 0x74
+KEY_RIGHT = 0xFF53
+
 AXIS_BUTTONS = {
     "X+": "Zoom the x axis in", "X\u2212": "Zoom the x axis out",
     "Y+": "Zoom the y axis in", "Y\u2212": "Zoom the y axis out",
@@ -211,6 +216,26 @@ def main():
             print(f"Description-changed events: {events}", flush=True)
             check(any("\u22123.28" in e for e in events),
                   f"no description-changed event after Zoom In (saw {events})")
+
+        # T and → on the focused graph: the trace starts at the middle of the view (−3.28 …
+        # 3.28 after Zoom In) and steps a hundredth of its width; each readout is announced.
+        # Without a window manager the window is never made active, so no widget reports the
+        # focused state; the keys reaching the graph show that the focus went there.
+        check(chart.queryComponent().grabFocus(), "the chart did not take the focus")
+        del events[:]
+        readouts = []
+        for key, expected in ((KEY_T, "f(x): x = 0, y = 0, y-intercept, zero, slope = 0"),
+                              (KEY_RIGHT, "f(x): x = 0.0656, y = 0.00430027")):
+            pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+            read = wait_for(
+                lambda: (d := fresh(chart, lambda c: c.description)) == expected and d, 20)
+            readouts.append(fresh(chart, lambda c: c.description))
+            check(read, f"after key {key:#x} the chart is described as {readouts[-1]!r}, "
+                        f"not {expected!r}")
+            wait_for(lambda: expected in events, 10)
+            check(expected in events, f"no description-changed event for {expected!r} "
+                                      f"(saw {events})")
+        print(f"The trace read {readouts}; events: {events}", flush=True)
         pyatspi.Registry.deregisterEventListener(
             on_description_changed, "object:property-change:accessible-description")
     finally:
