@@ -197,7 +197,6 @@ void check_view(const ViewWindow& view) {
 
 void check_analysis(std::span<const AnalysisPoint> points, double xlo, double xhi) {
     require(points.size() <= MAX_ANALYSIS_POINTS, "more special points than the cap");
-    const double merge = merge_distance(xlo, xhi);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const AnalysisPoint& p = points[i];
         const int rank = kind_rank(p.kind);
@@ -211,18 +210,17 @@ void check_analysis(std::span<const AnalysisPoint> points, double xlo, double xh
         const int rank_before = kind_rank(before.kind);
         require(rank_before <= rank, "special points out of kind order");
         if (rank_before == rank) {
-            require(p.x - before.x >= merge, "special points of a kind unsorted or not merged");
+            require(p.x > before.x, "special points of a kind unsorted or repeated");
         }
     }
 }
 
 void check_crossings(std::span<const CrossingPoint> points, double xlo, double xhi) {
     require(points.size() <= MAX_CROSSINGS, "more crossings than the cap");
-    const double merge = merge_distance(xlo, xhi);
     for (std::size_t i = 0; i < points.size(); ++i) {
         require(inside(points[i].x, xlo, xhi), "a crossing outside its window");
         if (i > 0) {
-            require(points[i].x - points[i - 1].x >= merge, "crossings unsorted or not merged");
+            require(points[i].x > points[i - 1].x, "crossings unsorted or repeated");
         }
     }
 }

@@ -90,6 +90,12 @@ class Positions {
 void sort_and_cap(std::vector<CrossingPoint>& points) {
     std::stable_sort(points.begin(), points.end(),
                      [](const CrossingPoint& p, const CrossingPoint& q) { return p.x < q.x; });
+    // Two searches may narrow to the same double (a crossing on both sides of one turn).
+    points.erase(std::unique(points.begin(), points.end(),
+                             [](const CrossingPoint& p, const CrossingPoint& q) {
+                                 return p.x == q.x;
+                             }),
+                 points.end());
     if (points.size() > MAX_POINTS) points.resize(MAX_POINTS);
 }
 

@@ -64,7 +64,7 @@ void BannerCanvas::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(QLatin1String(BADGE_GREEN)));
     p.drawPath(rounded_rect(11, 9, 39, h - 9, 8));
 
-    p.setPen(QColor(QStringLiteral("#ffffff")));
+    p.setPen(QColor(QLatin1String(BADGE_TEXT)));
     draw_text(p, QStringLiteral("\u222B"), QFont(QStringLiteral("Cambria Math"), 15, QFont::Bold),
               25, h / 2, true);
     p.setPen(QColor(QLatin1String(BADGE_GREEN)));

@@ -11,6 +11,8 @@ namespace quadrix {
 inline constexpr const char* CARD_GREEN = "#eafff0";
 inline constexpr const char* BORDER_GREEN = "#00a000";
 inline constexpr const char* BADGE_GREEN = "#008000";
+/// The integral sign on the badge.
+inline constexpr const char* BADGE_TEXT = "#ffffff";
 /// Height the banner's drawing uses; the widget itself is a little taller.
 inline constexpr int BANNER_DRAW_HEIGHT = 44;
 /// Narrowest width the banner is laid out for; a narrower canvas cuts the card off.
