@@ -19,6 +19,7 @@ namespace quadrix {
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double DBL_MAX_VALUE = std::numeric_limits<double>::max();
 
 constexpr std::size_t ANALYSIS_INTERVALS = 12000;
 constexpr std::size_t MAX_ANALYSIS_POINTS = 1000;
@@ -200,45 +201,50 @@ void slope_near_turns(const Curve& slope, std::span<const double> xs, std::span<
     // shows no extremum among the samples), nodes beside a gap, extrema of the samples (ties
     // included, so rounding on a flat stretch cannot hide one), and both ends of each interval
     // where the samples' steepness is least, where the slope may come down to 0 and go back.
-    std::vector<char> near(n, 0);
-    const auto mark = [&](std::size_t i) {
-        near[i] = 1;
-        if (i > 0) near[i - 1] = 1;
-        if (i + 1 < n) near[i + 1] = 1;
-    };
-    mark(0);
-    mark(n - 1);
+    // Worked out from the steps between samples without branches, so that the loops over a
+    // grid of 12 000 run several nodes at a time.
+    std::vector<double> step(n + 1, 0.0);  // step[i] = v[i] - v[i - 1], 0 beyond the ends
+    for (std::size_t i = 1; i < n; ++i)
+        step[i] = v[i] - v[i - 1];
+    // turn[i]: a gap or a sign change (or 0) of the step at node i; least[i]: the interval
+    // [x_i-1, x_i] is the least steep of its neighbours.
+    std::vector<unsigned char> turn(n, 1);
+    std::vector<unsigned char> least(n + 1, 0);
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        const double l = v[i - 1];
-        const double m = v[i];
-        const double r = v[i + 1];
-        if (!std::isfinite(l) || !std::isfinite(m) || !std::isfinite(r)) {
-            mark(i);
-            continue;
-        }
-        if ((m >= l && m >= r) || (m <= l && m <= r)) mark(i);
-        // Steepness of the intervals left and right of [x_i, x_i+1].
-        if (i + 2 < n && std::isfinite(v[i + 2])) {
-            const double before = std::fabs(m - l);
-            const double here = std::fabs(r - m);
-            const double after = std::fabs(v[i + 2] - r);
-            if (here <= before && here <= after) {
-                mark(i);
-                mark(i + 1);
-            }
-        }
+        const double before = step[i];
+        const double after = step[i + 1];
+        const bool gap =
+            !(std::fabs(before) <= DBL_MAX_VALUE) | !(std::fabs(after) <= DBL_MAX_VALUE);
+        turn[i] = static_cast<unsigned char>(gap | (before * after <= 0.0));
     }
+    for (std::size_t i = 2; i + 1 < n; ++i) {
+        const double here = std::fabs(step[i]);
+        least[i] = static_cast<unsigned char>((here <= std::fabs(step[i - 1])) &
+                                              (here <= std::fabs(step[i + 1])));
+    }
+    // A node is near a turn when it, or a neighbour, is one; both ends of a least steep
+    // interval count.
+    // Each node's own mark first, then the marks spread to the neighbours, so that no loop
+    // reads what the one before it just wrote.
+    std::vector<unsigned char> own(n + 2, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        own[i + 1] = turn[i] | least[i] | least[i + 1];
+    std::vector<unsigned char> near(n);
+    for (std::size_t i = 0; i < n; ++i)
+        near[i] = own[i] | own[i + 1] | own[i + 2];
     std::vector<double> at;
+    std::vector<std::size_t> index;
     for (std::size_t i = 0; i < n; ++i) {
-        if (near[i]) at.push_back(xs[i]);
+        if (near[i]) {
+            at.push_back(xs[i]);
+            index.push_back(i);
+        }
     }
     std::vector<double> slopes(at.size());
     sample_values(slope, at, slopes.data(),
                   [](const Evaluation& e) { return e.ok() ? e.value : NaN; });
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (near[i]) q[i] = slopes[k++];
-    }
+    for (std::size_t k = 0; k < index.size(); ++k)
+        q[index[k]] = slopes[k];
 }
 
 bool may_reach_level(std::span<const double> xs, std::span<const double> v,
