@@ -30,5 +30,7 @@ inline constexpr const char* CONSTANT_LABEL_COLOR = "#8a2be2";
 inline constexpr const char* PICKER_SUMMARY_COLOR = "#0ea5a5";
 inline constexpr const char* SOLVE_F_LABEL_COLOR = "#184fc9";
 inline constexpr const char* SELECTION_BG = "#66b2ff";
+// Selected text in the entries: the style's own white on SELECTION_BG read at 2.2:1.
+inline constexpr const char* SELECTION_TEXT = "#000000";
 
 }  // namespace quadrix

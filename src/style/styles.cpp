@@ -20,7 +20,7 @@ QLabel { background: transparent; }
 
 QLineEdit[look="Input"] {
     background: %INPUT_BG%; color: %ACCENT%; border: 1px solid %INPUT_BORDER%; padding: 4px;
-    font-family: "Consolas"; selection-background-color: %SEL_BG%;
+    font-family: "Consolas"; selection-background-color: %SEL_BG%; selection-color: %SEL_FG%;
 }
 QLineEdit[look="Input"]:read-only { background: %INPUT_BG%; color: %ACCENT%; }
 QLineEdit[look="GInput"] {
@@ -65,6 +65,7 @@ QComboBox::drop-down { background: %FLAT_BG%; border: none; width: 16px; }
 QComboBox::down-arrow { image: url(:/assets/arrow_down.png); }
 QComboBox QAbstractItemView {
     background: %INPUT_BG%; color: %ACCENT%; selection-background-color: %FLAT_ACTIVE%;
+    selection-color: %ACCENT%;
 }
 
 QScrollBar:vertical { background: %BG%; width: 14px; margin: 14px 0 14px 0; }
@@ -115,6 +116,7 @@ QSplitter::handle:horizontal {
         {"%TOGGLE_ACTIVE%", TOGGLE_ON_ACTIVE},
         {"%PURPLE_ACTIVE%", PURPLE_ACTIVE},
         {"%SEL_BG%", SELECTION_BG},
+        {"%SEL_FG%", SELECTION_TEXT},
     };
     for (const auto& [key, value] : values)
         css.replace(QLatin1String(key), QLatin1String(value));

@@ -102,17 +102,12 @@ Need text_need(const QFont& font) {
 // - The picker's summary line is teal, the colour of the touching points it counts.
 // - The results panel keeps the entries' selection blue behind its blue text until a press
 //   in it, unfocused, picks the colour of a region.
-// - Selected text in the entries and in the open list of a drop-down takes the style's own
-//   highlighted-text colour over the window's selection colours: white in Fusion, the style
-//   of the offscreen platform these tests run on.
 const std::map<QString, QString> BELOW_4_5 = {
     {QStringLiteral("QLabel#status_line"), QStringLiteral("1.75")},
     {QStringLiteral("QPushButton[look=\"Purple\"]:hover"), QStringLiteral("4.02")},
     {QStringLiteral("QPushButton[look=\"ToggleOn\"]:hover"), QStringLiteral("3.48")},
     {QStringLiteral("picker_summary_label"), QStringLiteral("2.77")},
     {QStringLiteral("right_text: selected text, unfocused"), QStringLiteral("3.84")},
-    {QStringLiteral("QLineEdit[look=\"Input\"]: selected text"), QStringLiteral("2.24")},
-    {QStringLiteral("QComboBox QAbstractItemView: selected text"), QStringLiteral("1.27")},
 };
 
 struct Pair {
