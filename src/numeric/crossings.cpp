@@ -35,12 +35,6 @@ double touch_tolerance(double view_ymin, double view_ymax) {
 // and a pair that misses by more is not called a touch.
 constexpr double TOUCH_FRACTION = 1e-12;
 
-bool has_slope(const Curve& c) {
-    const double x = 0.0;
-    Evaluation out;
-    return c.derivative_many(1, std::span<const double>(&x, 1), std::span<Evaluation>(&out, 1));
-}
-
 // Both curves on one grid: a's values (kept, since a touching point reports them) and the
 // difference a - b, NaN wherever either curve fails.
 struct DifferenceSamples {
@@ -91,11 +85,10 @@ void sort_and_cap(std::vector<CrossingPoint>& points) {
     std::stable_sort(points.begin(), points.end(),
                      [](const CrossingPoint& p, const CrossingPoint& q) { return p.x < q.x; });
     // Two searches may narrow to the same double (a crossing on both sides of one turn).
-    points.erase(std::unique(points.begin(), points.end(),
-                             [](const CrossingPoint& p, const CrossingPoint& q) {
-                                 return p.x == q.x;
-                             }),
-                 points.end());
+    points.erase(
+        std::unique(points.begin(), points.end(),
+                    [](const CrossingPoint& p, const CrossingPoint& q) { return p.x == q.x; }),
+        points.end());
     if (points.size() > MAX_POINTS) points.resize(MAX_POINTS);
 }
 
@@ -125,7 +118,7 @@ std::vector<CrossingPoint> find_generic_intersections(const Curve& a, const Curv
     // Two crossings within one grid interval show no sign change at its ends (a line that
     // nearly touches a parabola), but the difference turns on the other side of 0 between
     // them: each is the root between the turn and an end.
-    if (has_slope(a) && has_slope(b)) {
+    if (has_derivative(a, 1) && has_derivative(b, 1)) {
         const DerivativeCurve slope(d, 1);
         std::vector<double> q(s.xs.size());
         slope_near_turns(slope, s.xs, s.d, q);
@@ -139,16 +132,9 @@ std::vector<CrossingPoint> find_generic_intersections(const Curve& a, const Curv
         for_each_grid_root(
             slope, 0.0, s.xs, q, NodeTouch::Isolated, resolution, worth, [&](const GridRoot& turn) {
                 if (turn.x > last) return false;
-                const std::size_t i = turn.i;
                 const Evaluation dz = d.eval(turn.x);
-                if (!dz.ok() || !(dz.value * s.d[i] < 0.0)) return true;
-                const double ends[2][2] = {{s.xs[i], turn.x}, {turn.x, s.xs[i + 1]}};
-                const double values[2][2] = {{s.d[i], dz.value}, {dz.value, s.d[i + 1]}};
-                for (std::size_t k = 0; k < 2; ++k) {
-                    const std::optional<double> z = refine_root(
-                        d, 0.0, ends[k][0], values[k][0], ends[k][1], values[k][1], resolution);
-                    if (z) add(GridRoot{*z, values[k][0], values[k][1], i});
-                }
+                if (dz.ok())
+                    roots_beside_turn(d, 0.0, s.xs, s.d, turn.i, turn.x, dz.value, resolution, add);
                 return true;
             });
     }
@@ -221,7 +207,7 @@ std::vector<CrossingPoint> find_generic_touching_points(
     std::vector<CrossingPoint> found;
     if (n < 2) return found;
     const Positions crossings(existing_crossings);
-    if (has_slope(a) && has_slope(b)) {
+    if (has_derivative(a, 1) && has_derivative(b, 1)) {
         found = touching_by_slope(a, b, xlo, xhi, crossings, view_ymin, view_ymax, n);
         sort_and_cap(found);
         return found;

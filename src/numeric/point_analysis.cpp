@@ -116,13 +116,6 @@ void find_zeros(const Curve& fn, std::span<const double> xs, std::span<const dou
     });
 }
 
-// Whether the curve gives its exact derivatives of order k (a compiled expression, an order).
-bool has_derivative(const Curve& fn, std::size_t k) {
-    const double x = 0.0;
-    Evaluation out;
-    return fn.derivative_many(k, std::span<const double>(&x, 1), std::span<Evaluation>(&out, 1));
-}
-
 // Stationary points: roots of the slope, at or left of `limit`. Where the exact slope exists it
 // also finds a slope that comes down to 0 without changing sign (x^3 at 0): a local minimum of
 // |slope| between samples of one sign, where the second derivative changes sign and the slope at
@@ -143,18 +136,6 @@ void find_stationary_points(const Curve& fn, const Curve& slope, const Curve* cu
     };
     // Two zeros within one grid interval show no sign change at its ends, but the extremum
     // between them lies on the other side of the axis: each is the root between it and an end.
-    const auto zeros_around = [&](std::size_t j, double x, double y) {
-        if (j + 1 >= xs.size() || !(v[j] * v[j + 1] > 0.0) || !(y * v[j] < 0.0)) return;
-        const GridRoot sides[2] = {{0.0, v[j], y, j}, {0.0, y, v[j + 1], j}};
-        const double ends[2][2] = {{xs[j], x}, {x, xs[j + 1]}};
-        for (std::size_t k = 0; k < 2; ++k) {
-            const std::optional<double> z =
-                refine_root(fn, 0.0, ends[k][0], sides[k].s, ends[k][1], sides[k].t, resolution);
-            if (!z) continue;
-            const Evaluation fz = fn.eval(*z);
-            if (fz.ok() && root_holds(sides[k], fz.value, 0.0)) list.add(Kind::Zero, *z, fz.value);
-        }
-    };
     for_each_grid_root(slope, 0.0, xs, q, NodeTouch::Isolated, resolution,
                        [&](const GridRoot& root) {
                            if (root.x > limit) return false;
@@ -162,7 +143,12 @@ void find_stationary_points(const Curve& fn, const Curve& slope, const Curve* cu
                            if (!qz.ok() || !root_holds(root, qz.value, 0.0)) return true;
                            const Evaluation fz = add(root.x);
                            if (fz.ok() && root.x != xs[root.i])
-                               zeros_around(root.i, root.x, fz.value);
+                               roots_beside_turn(fn, 0.0, xs, v, root.i, root.x, fz.value,
+                                                 resolution, [&](const GridRoot& zero) {
+                                                     const Evaluation at = fn.eval(zero.x);
+                                                     if (at.ok() && root_holds(zero, at.value, 0.0))
+                                                         list.add(Kind::Zero, zero.x, at.value);
+                                                 });
                            return true;
                        });
     if (curvature == nullptr) return;
@@ -267,6 +253,12 @@ bool may_reach_level(std::span<const double> xs, std::span<const double> v,
     // Measured towards 0 from the ends' side: negative once the cubic passes it.
     const double towards = d0 > 0.0 ? cubic : -cubic;
     return !(towards > 0.5 * std::min(std::fabs(d0), std::fabs(d1)));
+}
+
+bool has_derivative(const Curve& fn, std::size_t k) {
+    const double x = 0.0;
+    Evaluation out;
+    return fn.derivative_many(k, std::span<const double>(&x, 1), std::span<Evaluation>(&out, 1));
 }
 
 double root_resolution(double xlo, double xhi) {

@@ -119,6 +119,29 @@ void slope_near_turns(const Curve& slope, std::span<const double> xs, std::span<
 bool may_reach_level(std::span<const double> xs, std::span<const double> v,
                      std::span<const double> q, std::size_t i);
 
+/// Whether fn gives its exact derivatives of order k (a compiled expression, an order, a
+/// difference of such curves): a curve that does gets its slopes from them, not from a
+/// difference quotient.
+bool has_derivative(const Curve& fn, std::size_t k);
+
+/// Two roots of fn = level hidden in one grid interval [xs[i], xs[i + 1]], whose samples v
+/// (less the level) have one sign: where fn turns at `turn` to `at_turn` (less the level) on
+/// the other side, one root lies between each end and the turn. Calls found(root) for each
+/// one narrowed, left one first.
+template <class Found>
+void roots_beside_turn(const Curve& fn, double level, std::span<const double> xs,
+                       std::span<const double> v, std::size_t i, double turn, double at_turn,
+                       double resolution, Found found) {
+    if (i + 1 >= xs.size() || !(v[i] * v[i + 1] > 0.0) || !(at_turn * v[i] < 0.0)) return;
+    const GridRoot sides[2] = {{xs[i], v[i], at_turn, i}, {turn, at_turn, v[i + 1], i}};
+    const double ends[2] = {turn, xs[i + 1]};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::optional<double> z =
+            refine_root(fn, level, sides[k].x, sides[k].s, ends[k], sides[k].t, resolution);
+        if (z) found(GridRoot{*z, sides[k].s, sides[k].t, i});
+    }
+}
+
 /// True when fn's value at a refined root is close enough to the level to be one: within a
 /// hundredth of the larger sample that bracketed it. Across a pole the samples are large but
 /// the value at the refined point larger still, so poles fall out here.
