@@ -52,6 +52,12 @@ class Curve {
     virtual bool derivative_many(std::size_t k, std::span<const double> xs,
                                  std::span<Evaluation> out) const;
 
+    /// True when the curve may be evaluated with the rounding directed up or down: it keeps
+    /// nothing from one evaluation to the next, so such evaluations change no later value, and
+    /// the spread of their results shows how far the rounding of its own arithmetic moves it.
+    /// The default is false.
+    virtual bool rounding_may_be_directed() const { return false; }
+
   protected:
     Curve() = default;
     Curve(const Curve&) = default;

@@ -40,6 +40,7 @@ class CurveFunction final : public Curve {
 
     /// taylor_eval_many at xs (see Curve::taylor_many).
     bool taylor_many(std::span<const double> xs, std::span<TaylorEvaluation> out) const override;
+    bool rounding_may_be_directed() const override { return true; }
 
     /// The compiled program, for evaluators of other kinds (Taylor series).
     const Program& program() const { return *program_; }

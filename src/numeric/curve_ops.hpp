@@ -46,6 +46,9 @@ class DifferenceCurve final : public Curve {
     /// a's derivative less b's, where both curves give derivatives of order k.
     bool derivative_many(std::size_t k, std::span<const double> xs,
                          std::span<Evaluation> out) const override;
+    bool rounding_may_be_directed() const override {
+        return a_.rounding_may_be_directed() && b_.rounding_may_be_directed();
+    }
 
   private:
     const Curve& a_;
@@ -62,6 +65,7 @@ class AbsCurve final : public Curve {
     /// f's pieces, and the sign of f: |f| bends where f changes sign.
     void piece_state(double x, std::vector<std::int64_t>& state) const override;
     void kinks(double lo, double hi, std::vector<double>& out) const override;
+    bool rounding_may_be_directed() const override { return f_.rounding_may_be_directed(); }
 
   private:
     const Curve& f_;

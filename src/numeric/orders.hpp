@@ -111,6 +111,7 @@ class DerivativeCurve final : public Curve {
     /// The curve's derivative of order k + this one's, while that is within TAYLOR_ORDER.
     bool derivative_many(std::size_t k, std::span<const double> xs,
                          std::span<Evaluation> out) const override;
+    bool rounding_may_be_directed() const override { return f_.rounding_may_be_directed(); }
 
   private:
     const Curve& f_;

@@ -8,7 +8,9 @@
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
+#include <cfenv>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -159,6 +161,18 @@ class CompensatedSum {
   private:
     double sum_ = 0.0;
     double correction_ = 0.0;
+};
+
+// The rounding of floating-point arithmetic in this thread set to `mode` for the guard's life.
+class DirectedRounding {
+  public:
+    explicit DirectedRounding(int mode) : saved_(std::fegetround()) { std::fesetround(mode); }
+    ~DirectedRounding() { std::fesetround(saved_); }
+    DirectedRounding(const DirectedRounding&) = delete;
+    DirectedRounding& operator=(const DirectedRounding&) = delete;
+
+  private:
+    int saved_;
 };
 
 // A panel's arithmetic, written as loops over the nodes, with the work on each node in loops of
@@ -474,6 +488,18 @@ struct Panel {
     double abs_value;  ///< the rule applied to |f|
     double rounding;   ///< standard deviation of the value from the rounding of the nodes' x
     bool one_sign;     ///< f has one sign, not 0, at every node
+    /// The variance of the value from the rounding inside f (see measure_evaluation); NaN
+    /// until measured.
+    long double evaluation_variance = std::numeric_limits<long double>::quiet_NaN();
+    /// The part of the value that f's rounding may move without bound: the panel's area of |f|
+    /// where a node fails or overflows once the rounding is directed.
+    double evaluation_unsure = 0.0;
+};
+
+// What the rounding inside f costs an area: a variance, and a part it may move without bound.
+struct EvaluationRounding {
+    long double variance = 0.0L;
+    double unsure = 0.0;
 };
 
 struct LessError {
@@ -482,7 +508,15 @@ struct LessError {
 
 class Integrator {
   public:
-    Integrator(const Curve& f, std::size_t budget) : f_(f), probe_(f), budget_(budget) {}
+    // `rounding`, when given, is what the rounding inside f costs the area, as an integrator of
+    // the same f over the same bounds measured it; otherwise this one measures it where it may.
+    Integrator(const Curve& f, std::size_t budget,
+               std::optional<EvaluationRounding> rounding = std::nullopt)
+        : f_(f),
+          probe_(f),
+          budget_(budget),
+          measure_(!rounding && f.rounding_may_be_directed()),
+          evaluation_(rounding.value_or(EvaluationRounding{})) {}
 
     // The integral over [lo, hi], lo < hi.
     void run(double lo, double hi) {
@@ -554,10 +588,16 @@ class Integrator {
     }
 
     bool diverged() const { return diverged_; }
+    // What the rounding inside f costs the area; known once the result is.
+    EvaluationRounding evaluation_rounding() const { return evaluation_; }
     double gaps() const { return gaps_; }
 
     Area result(double sign) {
         Area area;
+        if (measure_) {
+            measure_evaluation(done_);
+            measure_evaluation(active_);
+        }
         CompensatedSum value;
         CompensatedSum abs_value;
         double truncation = 0.0;
@@ -567,6 +607,10 @@ class Integrator {
             abs_value.add(p.abs_value);
             truncation += p.error;
             variance += static_cast<long double>(p.rounding) * p.rounding;
+            if (measure_) {
+                evaluation_.variance += p.evaluation_variance;
+                evaluation_.unsure += p.evaluation_unsure;
+            }
         };
         for (const Panel& p : done_)
             count(p);
@@ -574,11 +618,16 @@ class Integrator {
         for (const Panel& p : active)
             count(p);
         // Rounding: two units of the last place on every value of f (each node's value and the
-        // sums), and three standard deviations of the effect of rounding each node's x.
+        // sums), and three standard deviations of the effect of rounding each node's x and of
+        // the rounding inside f.
+        variance += evaluation_.variance;
         const double deviation = static_cast<double>(std::sqrt(variance));
-        const double rounding = 2.0 * EPS * abs_value.value() + 3.0 * deviation;
+        const double rounding =
+            2.0 * EPS * abs_value.value() + 3.0 * deviation + evaluation_.unsure;
         area.value = sign * value.value();
         area.error = truncation + rounding + gaps_;
+        area.rounding_error =
+            3.0 * static_cast<double>(std::sqrt(evaluation_.variance)) + evaluation_.unsure;
         area.evaluations = evaluations_ + probe_.probes;
         if (!diverged_ &&
             !converged(value.value(), abs_value.value(), active_error_total(active))) {
@@ -617,6 +666,86 @@ class Integrator {
     std::size_t evaluations() const { return evaluations_ + probe_.probes; }
 
   private:
+    // How far the rounding inside f may move the area. f is worked out at the nodes of the
+    // final panels twice more, with the rounding directed up and then down. f's value with the
+    // rounding to nearest lies about between the two, and the exact value near it, so half their
+    // spread at each node, weighted as its panel's rule weights it, counts as one standard
+    // deviation of the area. Where f's arithmetic is exact or well conditioned, that is a unit
+    // in the last place or less; where it cancels (1 - x*x beside x = 1), it is what the
+    // cancellation cost, which no finer panel brings back. The panels' nodes are placed as
+    // before, with the rounding to nearest; only f runs with it directed. Curves that keep what
+    // they work out, or whose values are data, are not measured.
+    void measure_evaluation(std::vector<Panel>& panels) {
+        const Rule& r = rule();
+        // The nodes of a batch of panels, each with its weight and its panel.
+        constexpr std::size_t BATCH_NODES = 64 * RULE_POINTS;
+        std::vector<double> xs;
+        std::vector<double> weights;
+        std::vector<std::size_t> owners;
+        xs.reserve(BATCH_NODES + NARROW_DOUBLES + 1);
+        weights.reserve(xs.capacity());
+        owners.reserve(xs.capacity());
+        std::vector<Evaluation> up(xs.capacity());
+        std::vector<Evaluation> down(xs.capacity());
+        const auto flush = [&] {
+            if (xs.empty()) return;
+            const std::span<const double> at(xs);
+            {
+                const DirectedRounding rounding(FE_UPWARD);
+                f_.eval_many(at, std::span<Evaluation>(up.data(), xs.size()));
+            }
+            {
+                const DirectedRounding rounding(FE_DOWNWARD);
+                f_.eval_many(at, std::span<Evaluation>(down.data(), xs.size()));
+            }
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                Panel& p = panels[owners[i]];
+                const Evaluation& u = up[i];
+                const Evaluation& d = down[i];
+                if (!u.ok() || !d.ok() || !std::isfinite(u.value) || !std::isfinite(d.value)) {
+                    p.evaluation_unsure = p.abs_value;
+                    continue;
+                }
+                // Squares of values near the double range's end stay finite in a long double.
+                const long double deviation = 0.5L * weights[i] * std::fabs(u.value - d.value);
+                p.evaluation_variance += deviation * deviation;
+            }
+            xs.clear();
+            weights.clear();
+            owners.clear();
+        };
+        NodePlacement nodes;
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            Panel& p = panels[i];
+            if (!std::isnan(p.evaluation_variance)) continue;
+            p.evaluation_variance = 0.0;
+            if (few_doubles(p.lo, p.hi)) {
+                // Worked out by trapezoids between neighbouring doubles.
+                double left = p.lo;
+                double left_step = 0.0;
+                for (std::size_t n = 0; n <= NARROW_DOUBLES; ++n) {
+                    const double right = left < p.hi ? std::nextafter(left, p.hi) : left;
+                    const double right_step = right - left;
+                    xs.push_back(left);
+                    weights.push_back(0.5 * left_step + 0.5 * right_step);
+                    owners.push_back(i);
+                    if (!(left < p.hi)) break;
+                    left = right;
+                    left_step = right_step;
+                }
+            } else {
+                place(nodes, p.lo, p.hi);
+                for (std::size_t k = 0; k < RULE_POINTS; ++k) {
+                    xs.push_back(nodes.xs[k]);
+                    weights.push_back(r.kronrod[k] * nodes.half);
+                    owners.push_back(i);
+                }
+            }
+            if (xs.size() >= BATCH_NODES) flush();
+        }
+        flush();
+    }
+
     // The panels still open, in the heap's order, which depends on nothing but the panels.
     const std::vector<Panel>& active_panels() const { return active_; }
 
@@ -766,7 +895,9 @@ class Integrator {
                 std::fabs((sums.kronrod - sums.gauss) * half),
                 sums.absolute * half,
                 rounding,
-                sums.positive || sums.negative};
+                sums.positive || sums.negative,
+                std::numeric_limits<long double>::quiet_NaN(),
+                0.0};
         const double spread = sums.spread * half;
         // QUADPACK's estimate: the difference of the two rules overstates the error of the
         // better one, by less the better both have converged. A ratio of 1 or more makes the
@@ -820,7 +951,15 @@ class Integrator {
             abs_value.add(0.5 * step * std::fabs(left) + 0.5 * step * std::fabs(right));
             error += 0.5 * step * std::fabs(right - left);
         }
-        Panel p{lo, hi, value.value(), error, abs_value.value(), 0.0, positive || negative};
+        Panel p{lo,
+                hi,
+                value.value(),
+                error,
+                abs_value.value(),
+                0.0,
+                positive || negative,
+                std::numeric_limits<long double>::quiet_NaN(),
+                0.0};
         if (!std::isfinite(p.value) || !std::isfinite(p.error)) return false;
         // Nothing narrower can be worked out: the panel is done.
         done_.push_back(p);
@@ -946,6 +1085,8 @@ class Integrator {
     const Curve& f_;
     Probe probe_;
     std::size_t budget_;
+    bool measure_;  ///< whether f's rounding is measured here (see measure_evaluation)
+    EvaluationRounding evaluation_;
     FifteenthDigit value_digit_;
     double lo_ = 0.0;
     double hi_ = 0.0;
@@ -1085,7 +1226,10 @@ SignedAndAbsoluteArea integrate_areas(const Curve& f, double a, double b, std::s
     // zeros where |f| bends, and each panel is cut at its zeros.
     const MagnitudePanels panels = magnitude_panels(f, signed_part.take_panels());
     const AbsCurve magnitude(f);
-    Integrator integrator(magnitude, budget > spent ? budget - spent : 0);
+    // |f| carries f's rounding, and its panels are at least as fine as f's, which bounds the
+    // weight of each node: f's measure serves it without working f out again.
+    Integrator integrator(magnitude, budget > spent ? budget - spent : 0,
+                          signed_part.evaluation_rounding());
     integrator.run_on_panels(lo, hi, panels.done, panels.pieces, areas.signed_area.left_out, gaps);
     areas.abs_area = integrator.result(1.0);
     areas.abs_area.evaluations += spent;

@@ -30,6 +30,9 @@ struct Area {
     double singular_x = std::numeric_limits<double>::quiet_NaN();
     std::vector<LeftOutPart> left_out;  ///< in ascending order
     std::size_t evaluations = 0;        ///< of the integrand, for benchmarks and tests
+    /// The part of `error` owed to the rounding inside the integrand's own formula, which no
+    /// finer quadrature removes: large where the formula cancels digits (1 - x^2 near x = 1).
+    double rounding_error = 0.0;
 };
 
 /// One unit in the fifteenth significant digit of v (0 for 0 and non-finite v): an area is shown

@@ -87,6 +87,13 @@ std::vector<std::string> area_notes(const Area& area, std::string_view integrand
                         " more stretches where " + std::string(integrand) +
                         " cannot be evaluated");
     }
+    // Digits withheld because of f's own formula are worth saying so: writing f another way
+    // can bring them back, where a finer quadrature cannot.
+    if (area.rounding_error > 0.5 * area.error &&
+        format_area(area).find("\u00b1") != std::string::npos) {
+        notes.push_back("Most of the \u00b1 is rounding inside " + std::string(integrand) +
+                        ": its formula loses digits, as 1 - x^2 does near x = 1");
+    }
     return notes;
 }
 

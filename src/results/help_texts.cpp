@@ -24,6 +24,8 @@ std::string_view functions_text() {
            "within its bound, otherwise \"V \u00b1 U\" (the bound U and the value\n"
            "rounded to U's last digit), or \"diverges\" when the area is infinite.\n"
            "Where f cannot be evaluated, the results panel says what was left out.\n"
+           "The bound counts the rounding inside f's own formula too: one that\n"
+           "cancels digits, as 1 - x^2 does near x = 1, shows fewer of them.\n"
            "\n"
            "Special points (zeros, slope = 0 points, crossings and touching\n"
            "points) are looked for on a fine grid over the view and narrowed\n"

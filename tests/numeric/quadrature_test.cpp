@@ -151,6 +151,47 @@ TEST(Quadrature, SingularityJustBeyondAnEndKeepsAnHonestBound) {
     }
 }
 
+// 1 - x*x beside x = 1 cancels: f as computed is off by up to 2^-54 / (1 - x^2) of itself, far
+// more than a unit in its last place, and no finer panel brings that back. The bound must hold
+// for the mathematical integral all the same, and the same integral written without the
+// cancellation keeps its full digits. The upper bounds are the doubles 1 - 2^-k, exactly; the
+// references are mpmath 1.3's asin of them at 30 digits.
+TEST(Quadrature, RoundingInsideACancellingIntegrandIsInTheBound) {
+    struct Row {
+        double b;
+        double exact;
+        bool rounding_said;  // the results say the cancelling form's ± is mostly rounding
+    };
+    const Row rows[] = {
+        {0.9999999925494194, 1.57067425648232082800604689268, true},   // 1 - 2^-27
+        {0.9999999990686774, 1.57075316842201811421219260814, true},   // 1 - 2^-30
+        {0.9999999999854481, 1.57079093199828721825320104841, true},   // 1 - 2^-36
+        {0.9999999999990905, 1.57079497809574427052008494752, false},  // 1 - 2^-40
+        {0.9999999999999998, 1.57079630572147236378430540822, false},  // 1 - 2^-52
+    };
+    const char* const rounding_note = "Most of the \u00b1 is rounding inside f";
+    for (const Row& r : rows) {
+        char exact[32];
+        std::snprintf(exact, sizeof exact, "%.19g", r.exact);
+        for (const char* text : {"1/sqrt(1-x^2)", "1/sqrt((1-x)*(1+x))"}) {
+            SCOPED_TRACE(testing::Message() << text << " from 0 to " << r.b);
+            const Area area = integrate_area(compile_fn(text), 0.0, r.b);
+            ASSERT_FALSE(area.diverges);
+            EXPECT_LE(std::fabs(area.value - r.exact), area.error) << area.value;
+            expect_shown_right(area, exact, 0.0, text);
+            const std::vector<std::string> notes = area_notes(area, "f");
+            const bool said = !notes.empty() && notes.back().rfind(rounding_note, 0) == 0;
+            const bool cancelling = std::string(text) == "1/sqrt(1-x^2)";
+            if (cancelling && r.rounding_said) EXPECT_TRUE(said);
+            if (!cancelling) EXPECT_FALSE(said);
+        }
+    }
+    // Without the cancellation, an end 2^-27 from the singularity still shows every digit.
+    EXPECT_EQ(format_area(integrate_area(compile_fn("1/sqrt((1-x)*(1+x))"), 0.0,
+                                         0.9999999925494194)),
+              "1.570674256482321");
+}
+
 TEST(Quadrature, SmoothIntegrandsTakeFewEvaluationsAndJumpsBecomeBreakpoints) {
     for (const char* text : {"x*sin(x)", "e^x", "1/(1+x^2)", "x^5-3x^2"}) {
         const CurveFunction f = compile_fn(text);

@@ -390,6 +390,8 @@ TEST(HelpTexts, FunctionsTextLineByLine) {
         "within its bound, otherwise \"V \u00b1 U\" (the bound U and the value",
         "rounded to U's last digit), or \"diverges\" when the area is infinite.",
         "Where f cannot be evaluated, the results panel says what was left out.",
+        "The bound counts the rounding inside f's own formula too: one that",
+        "cancels digits, as 1 - x^2 does near x = 1, shows fewer of them.",
         "",
         "Special points (zeros, slope = 0 points, crossings and touching",
         "points) are looked for on a fine grid over the view and narrowed",
