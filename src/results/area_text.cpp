@@ -88,11 +88,12 @@ std::vector<std::string> area_notes(const Area& area, std::string_view integrand
                         " cannot be evaluated");
     }
     // Digits withheld because of f's own formula are worth saying so: writing f another way
-    // can bring them back, where a finer quadrature cannot.
+    // can bring them back, where a finer quadrature cannot. Short, as the panel cuts long lines;
+    // the Functions help says more.
     if (area.rounding_error > 0.5 * area.error &&
         format_area(area).find("\u00b1") != std::string::npos) {
         notes.push_back("Most of the \u00b1 is rounding inside " + std::string(integrand) +
-                        ": its formula loses digits, as 1 - x^2 does near x = 1");
+                        "'s formula");
     }
     return notes;
 }
