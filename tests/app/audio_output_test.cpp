@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The graph's sound as it reaches the system's audio output, and the window without one. Each
+// function needs its own process and audio setting, given by tests/CMakeLists.txt:
+//   h_is_heard_on_the_default_output: run by audio_test.sh, which starts a sound server of its
+//     own and names in QUADRIX_AUDIO_MONITOR the source on which its output is heard;
+//   without_an_output_the_status_line_says_so_once: PULSE_SERVER naming no server.
+
+#include <QLabel>
+#include <QProcess>
+#include <QtTest>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/quadrix.hpp"
+#include "graph/audio_trace.hpp"
+#include "graph/graph_canvas.hpp"
+#include "graph/view_window.hpp"
+#include "support/sound_measures.hpp"
+
+using quadrix::Quadrix;
+using quadrix::ViewWindow;
+namespace measure = quadrix::testing_support;
+
+namespace {
+
+constexpr double RATE = quadrix::AUDIO_SAMPLE_RATE;
+
+// A shown window with f drawn in `view`, the keyboard focus on the graph, and the real audio
+// output: no sound sink.
+struct SoundWindow {
+    Quadrix window;
+    SoundWindow(const QString& f, const ViewWindow& view) {
+        window.set_message_sink([](const quadrix::Message&) {});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitForWindowActive(&window)) qWarning("the window did not become active");
+        window.ent_f->setText(f);
+        window.graph_only();
+        window.state().view = view;
+        window.draw();
+        QCoreApplication::processEvents();
+        window.graph->setFocus(Qt::TabFocusReason);
+    }
+};
+
+std::size_t frames_in(const QByteArray& recorded) {
+    return static_cast<std::size_t>(recorded.size()) / 4;
+}
+
+}  // namespace
+
+class AudioOutputTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void h_is_heard_on_the_default_output() {
+        const QByteArray monitor = qgetenv("QUADRIX_AUDIO_MONITOR");
+        if (monitor.isEmpty()) QFAIL("QUADRIX_AUDIO_MONITOR is not set: run by audio_test.sh");
+        // y = x + 4 runs from the bottom of the view to its top, never below 0: a clean tone
+        // from 220 Hz to 880 Hz, from the left speaker to the right.
+        SoundWindow shown(QStringLiteral("x+4"), ViewWindow{-4, 4, 0, 8});
+
+        QProcess recorder;
+        recorder.start(QStringLiteral("parec"),
+                       {QStringLiteral("--device=") + QString::fromLocal8Bit(monitor),
+                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                        QStringLiteral("--channels=2"), QStringLiteral("--raw"),
+                        QStringLiteral("--latency-msec=20")});
+        QVERIFY2(recorder.waitForStarted(10000), qPrintable(recorder.errorString()));
+        // The monitor streams silence while nothing plays: its first bytes say it records.
+        QByteArray recorded;
+        QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder.readAllStandardOutput()).size() > 0,
+                                 20000);
+        QTest::keyClick(shown.window.graph, Qt::Key_H);
+        QVERIFY(shown.window.audio_on());
+        // Recorded as it is played: the sweep and a little more.
+        const std::size_t wanted = frames_in(recorded) + std::size_t(4.0 * RATE);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            frames_in(recorded += recorder.readAllStandardOutput()) >= wanted, 30000);
+        recorder.kill();
+        recorder.waitForFinished();
+        QVERIFY(shown.window.status_line->text() != QLatin1String(quadrix::NO_AUDIO_OUTPUT_TEXT));
+
+        std::vector<std::int16_t> samples(2 * frames_in(recorded));
+        std::memcpy(samples.data(), recorded.constData(), samples.size() * sizeof(std::int16_t));
+        // The sound is where the recording is not silent; it began with silence.
+        std::size_t first = 0;
+        std::size_t last = 0;
+        for (std::size_t k = 0; k < samples.size() / 2; ++k) {
+            if (measure::peak(samples, k, k + 1) > 0.01) {
+                first = first == 0 ? k : first;
+                last = k;
+            }
+        }
+        QVERIFY2(last > first, "the recording is silent");
+        const double seconds = (last - first) / RATE;
+        QVERIFY2(seconds > 0.9 * quadrix::SWEEP_SECONDS && seconds < 1.1 * quadrix::SWEEP_SECONDS,
+                 qPrintable(QStringLiteral("%1 s of sound").arg(seconds)));
+
+        // A tenth of a second near the start, the middle and the end: the pitch rises two
+        // octaves and the sound moves from left to right.
+        const std::size_t window = std::size_t(0.1 * RATE);
+        const struct {
+            std::size_t at;
+            double low_hz, high_hz;
+            int louder;  // the channel heard louder, or -1 for neither
+        } spots[] = {
+            {first + std::size_t(0.02 * RATE), 200, 260, 0},
+            {(first + last - window) / 2, 400, 480, -1},
+            {last - std::size_t(0.02 * RATE) - window, 800, 900, 1},
+        };
+        for (const auto& spot : spots) {
+            const double hz =
+                measure::pitch(measure::channel(samples, -1, spot.at, spot.at + window), RATE);
+            const double left = measure::rms(measure::channel(samples, 0, spot.at, spot.at + window));
+            const double right =
+                measure::rms(measure::channel(samples, 1, spot.at, spot.at + window));
+            const QString at = QStringLiteral("at %1 s: %2 Hz, left %3, right %4")
+                                   .arg((spot.at - first) / RATE)
+                                   .arg(hz)
+                                   .arg(left)
+                                   .arg(right);
+            qInfo("%s", qPrintable(at));
+            QVERIFY2(hz > spot.low_hz && hz < spot.high_hz, qPrintable(at));
+            if (spot.louder == 0) QVERIFY2(left > 3 * right, qPrintable(at));
+            if (spot.louder == 1) QVERIFY2(right > 3 * left, qPrintable(at));
+            if (spot.louder < 0) QVERIFY2(std::fabs(left - right) < 0.2 * left, qPrintable(at));
+        }
+    }
+
+    void without_an_output_the_status_line_says_so_once() {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QFAIL("PULSE_SERVER is not set: run with one that names no server");
+        SoundWindow shown(QStringLiteral("x"), ViewWindow{});
+        Quadrix& window = shown.window;
+        const QString no_output = QString::fromLatin1(quadrix::NO_AUDIO_OUTPUT_TEXT);
+        QTest::keyClick(window.graph, Qt::Key_H);
+        QCOMPARE(window.status_line->text(), no_output);
+        QVERIFY(!window.audio_on());
+        window.status_line->setText(QStringLiteral("something else"));
+        for (Qt::Key key : {Qt::Key_H, Qt::Key_T, Qt::Key_Right, Qt::Key_H, Qt::Key_Escape})
+            QTest::keyClick(window.graph, key);
+        QCOMPARE(window.status_line->text(), QStringLiteral("something else"));
+        QVERIFY(!window.audio_on());
+    }
+};
+
+QTEST_MAIN(AudioOutputTest)
+#include "audio_output_test.moc"
