@@ -119,8 +119,8 @@ void render_points(std::span<const SoundPoint> points, const ViewWindow& view, i
                 phase += TWO_PI * (pitch + (next_pitch - pitch) * t) / rate;
                 if (phase >= TWO_PI) phase -= TWO_PI;
                 // Equal power: as loud in the middle as at either edge.
-                const double angle = pan_at(point.x + (next.x - point.x) * t, view) *
-                                     (std::numbers::pi / 2);
+                const double angle =
+                    pan_at(point.x + (next.x - point.x) * t, view) * (std::numbers::pi / 2);
                 out[2 * k] = to_sample(mix * std::cos(angle));
                 out[2 * k + 1] = to_sample(mix * std::sin(angle));
             }

@@ -72,14 +72,13 @@ class AudioOutputTest : public QObject {
         QVERIFY2(recorder.waitForStarted(10000), qPrintable(recorder.errorString()));
         // The monitor streams silence while nothing plays: its first bytes say it records.
         QByteArray recorded;
-        QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder.readAllStandardOutput()).size() > 0,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder.readAllStandardOutput()).size() > 0, 20000);
         QTest::keyClick(shown.window.graph, Qt::Key_H);
         QVERIFY(shown.window.audio_on());
         // Recorded as it is played: the sweep and a little more.
         const std::size_t wanted = frames_in(recorded) + std::size_t(4.0 * RATE);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            frames_in(recorded += recorder.readAllStandardOutput()) >= wanted, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames_in(recorded += recorder.readAllStandardOutput()) >= wanted,
+                                 30000);
         recorder.kill();
         recorder.waitForFinished();
         QVERIFY(shown.window.status_line->text() != QLatin1String(quadrix::NO_AUDIO_OUTPUT_TEXT));
@@ -115,7 +114,8 @@ class AudioOutputTest : public QObject {
         for (const auto& spot : spots) {
             const double hz =
                 measure::pitch(measure::channel(samples, -1, spot.at, spot.at + window), RATE);
-            const double left = measure::rms(measure::channel(samples, 0, spot.at, spot.at + window));
+            const double left =
+                measure::rms(measure::channel(samples, 0, spot.at, spot.at + window));
             const double right =
                 measure::rms(measure::channel(samples, 1, spot.at, spot.at + window));
             const QString at = QStringLiteral("at %1 s: %2 Hz, left %3, right %4")

@@ -341,8 +341,8 @@ class GraphKeysTest : public QObject {
         row("Escape stops it with the trace", "T H Escape Right", {"sweep f", "stop"}, false);
         row("Escape stops it without the trace", "H Escape", {"sweep f", "stop"}, false);
         row("T leaves it on", "H T Right", {"sweep f", "step"}, true);
-        row("past the view's edge", "H T Right*51", QStringList{"sweep f"} + QStringList(51, "step"),
-            true);
+        row("past the view's edge", "H T Right*51",
+            QStringList{"sweep f"} + QStringList(51, "step"), true);
         row("H again plays the curve again", "H H H", {"sweep f", "stop", "sweep f"}, true);
     }
 
@@ -364,8 +364,8 @@ class GraphKeysTest : public QObject {
                 heard << QStringLiteral("stop");
                 continue;
             }
-            if (sound.frames() ==
-                std::size_t(std::lround(quadrix::STEP_SOUND_SECONDS * quadrix::AUDIO_SAMPLE_RATE))) {
+            if (sound.frames() == std::size_t(std::lround(quadrix::STEP_SOUND_SECONDS *
+                                                          quadrix::AUDIO_SAMPLE_RATE))) {
                 heard << QStringLiteral("step");
                 continue;
             }

@@ -50,10 +50,10 @@
 #include "results/points_dialog.hpp"
 
 using quadrix::AppState;
+using quadrix::AUDIO_SAMPLE_RATE;
 using quadrix::Message;
 using quadrix::Quadrix;
 using quadrix::Sound;
-using quadrix::AUDIO_SAMPLE_RATE;
 using quadrix::STEP_SOUND_SECONDS;
 using quadrix::SWEEP_SECONDS;
 

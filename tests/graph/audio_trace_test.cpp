@@ -137,27 +137,27 @@ TEST_P(HeardTest, each_point_sounds_as_it_should) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HeardTest,
-    ::testing::Values(
-        HeardRow{"a gap between two tones",
-                 {{0, 2, false}, {0, NaN, false}, {0, 2, false}},
-                 {Heard::Tone, Heard::Silence, Heard::Tone}},
-        HeardRow{"gaps at both ends",
-                 {{0, NaN, false}, {0, 1, false}, {0, NaN, false}},
-                 {Heard::Silence, Heard::Tone, Heard::Silence}},
-        HeardRow{"noise below 0 only",
-                 {{0, 1, false}, {0, -1, false}, {0, 0, false}, {0, -3, false}},
-                 {Heard::Tone, Heard::Noisy, Heard::Tone, Heard::Noisy}},
-        HeardRow{"a click at the special point only",
-                 {{0, 1, false}, {0, 1, true}, {0, 1, false}},
-                 {Heard::Tone, Heard::Click, Heard::Tone}},
-        HeardRow{"a click over noise",
-                 {{0, -1, false}, {0, -1, true}, {0, -1, false}},
-                 {Heard::Noisy, Heard::NoisyClick, Heard::Noisy}},
-        HeardRow{"a click as the sound starts", {{0, 1, true}, {0, 1, false}},
-                 {Heard::Click, Heard::Tone}},
-        HeardRow{"a special point in a gap is silent",
-                 {{0, 1, false}, {0, NaN, true}, {0, 1, false}},
-                 {Heard::Tone, Heard::Silence, Heard::Tone}}),
+    ::testing::Values(HeardRow{"a gap between two tones",
+                               {{0, 2, false}, {0, NaN, false}, {0, 2, false}},
+                               {Heard::Tone, Heard::Silence, Heard::Tone}},
+                      HeardRow{"gaps at both ends",
+                               {{0, NaN, false}, {0, 1, false}, {0, NaN, false}},
+                               {Heard::Silence, Heard::Tone, Heard::Silence}},
+                      HeardRow{"noise below 0 only",
+                               {{0, 1, false}, {0, -1, false}, {0, 0, false}, {0, -3, false}},
+                               {Heard::Tone, Heard::Noisy, Heard::Tone, Heard::Noisy}},
+                      HeardRow{"a click at the special point only",
+                               {{0, 1, false}, {0, 1, true}, {0, 1, false}},
+                               {Heard::Tone, Heard::Click, Heard::Tone}},
+                      HeardRow{"a click over noise",
+                               {{0, -1, false}, {0, -1, true}, {0, -1, false}},
+                               {Heard::Noisy, Heard::NoisyClick, Heard::Noisy}},
+                      HeardRow{"a click as the sound starts",
+                               {{0, 1, true}, {0, 1, false}},
+                               {Heard::Click, Heard::Tone}},
+                      HeardRow{"a special point in a gap is silent",
+                               {{0, 1, false}, {0, NaN, true}, {0, 1, false}},
+                               {Heard::Tone, Heard::Silence, Heard::Tone}}),
     row_name);
 
 // ---- nothing clicks but the clicks ----
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BalanceRow {
     const char* what;
-    double x;  // in the view -4 … 4
+    double x;                // in the view -4 … 4
     double right_over_left;  // infinite: the right channel alone
 };
 
@@ -248,9 +248,11 @@ TEST(SweepPoints, samples_the_view_and_marks_the_special_points_in_it) {
         if (x > 1 && x < 2) return failure();
         return value(x == 0 ? 1 / x : x);
     });
-    const TraceCurve curve{"f", "f(x)", values,
-                           {{-2.1, -2.1, "zero"},      // nearest the sample at −2
-                            {3, 5, "slope = 0"},       // above the view: not heard
+    const TraceCurve curve{"f",
+                           "f(x)",
+                           values,
+                           {{-2.1, -2.1, "zero"},            // nearest the sample at −2
+                            {3, 5, "slope = 0"},             // above the view: not heard
                             {4, 4, "crossing with g(x)"}}};  // on the corner: heard
     const ViewWindow view{-4, 4, -4, 4};
     const std::vector<SoundPoint> points = sweep_points(curve, view, 17);
@@ -268,8 +270,8 @@ TEST(SweepPoints, samples_the_view_and_marks_the_special_points_in_it) {
         EXPECT_TRUE(std::isnan(ys[i])) << i;
         ys[i] = 0;
     }
-    EXPECT_EQ(ys, (std::vector<double>{-4, -3.5, -3, -2.5, -2, -1.5, -1, -0.5, 0, 0.5, 1, 0, 2,
-                                       2.5, 3, 3.5, 4}));
+    EXPECT_EQ(ys, (std::vector<double>{-4, -3.5, -3, -2.5, -2, -1.5, -1, -0.5, 0, 0.5, 1, 0, 2, 2.5,
+                                       3, 3.5, 4}));
 }
 
 TEST(SweepSound, plays_the_curve_from_left_to_right_in_three_seconds) {
