@@ -12,11 +12,12 @@ namespace quadrix {
 
 namespace {
 
-// Levels of the parts of the sound, as fractions of full scale. Together they stay below full
-// scale, so that nothing is clipped: the click is heard over the tone, and the noise under it.
-constexpr double TONE_LEVEL = 0.35;
+// Levels of the parts of the sound, as fractions of full scale. Together they stay within full
+// scale, so that nothing is clipped: the noise lies under the tone, and the click rises above
+// both, also alone at the start of a sound, where the tone is still fading in.
+constexpr double TONE_LEVEL = 0.3;
 constexpr double NOISE_LEVEL = 0.1;
-constexpr double CLICK_LEVEL = 0.5;
+constexpr double CLICK_LEVEL = 0.6;
 
 // A click is a ringing well above the highest tone, dying away within a few milliseconds.
 constexpr double CLICK_HZ = 3000.0;

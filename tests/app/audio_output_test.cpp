@@ -7,6 +7,7 @@
 //   without_an_output_the_status_line_says_so_once: PULSE_SERVER naming no server.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 #include <cmath>
@@ -37,6 +38,9 @@ struct SoundWindow {
         window.show();
         QApplication::setActiveWindow(&window);
         if (!QTest::qWaitForWindowActive(&window)) qWarning("the window did not become active");
+        // The start-up drawing comes first, or it would draw its own view over this one.
+        if (!QTest::qWaitFor([this] { return window.state().f.has_value(); }))
+            qWarning("the window drew nothing at start-up");
         window.ent_f->setText(f);
         window.graph_only();
         window.state().view = view;
@@ -99,17 +103,18 @@ class AudioOutputTest : public QObject {
         QVERIFY2(seconds > 0.9 * quadrix::SWEEP_SECONDS && seconds < 1.1 * quadrix::SWEEP_SECONDS,
                  qPrintable(QStringLiteral("%1 s of sound").arg(seconds)));
 
-        // A tenth of a second near the start, the middle and the end: the pitch rises two
-        // octaves and the sound moves from left to right.
+        // A tenth of a second near the start, a quarter of the way and near the end (the
+        // middle has the click of the y-intercept): the pitch rises two octaves and the sound
+        // moves from left to right.
         const std::size_t window = std::size_t(0.1 * RATE);
         const struct {
             std::size_t at;
             double low_hz, high_hz;
-            int louder;  // the channel heard louder, or -1 for neither
+            double low_ratio, high_ratio;  // right over left
         } spots[] = {
-            {first + std::size_t(0.02 * RATE), 200, 260, 0},
-            {(first + last - window) / 2, 400, 480, -1},
-            {last - std::size_t(0.02 * RATE) - window, 800, 900, 1},
+            {first + std::size_t(0.02 * RATE), 200, 260, 0, 0.1},
+            {first + (last - first) / 4 - window / 2, 280, 345, 0.3, 0.55},  // tan(π/8) = 0.41
+            {last - std::size_t(0.02 * RATE) - window, 800, 900, 10, 1e9},
         };
         for (const auto& spot : spots) {
             const double hz =
@@ -125,9 +130,8 @@ class AudioOutputTest : public QObject {
                                    .arg(right);
             qInfo("%s", qPrintable(at));
             QVERIFY2(hz > spot.low_hz && hz < spot.high_hz, qPrintable(at));
-            if (spot.louder == 0) QVERIFY2(left > 3 * right, qPrintable(at));
-            if (spot.louder == 1) QVERIFY2(right > 3 * left, qPrintable(at));
-            if (spot.louder < 0) QVERIFY2(std::fabs(left - right) < 0.2 * left, qPrintable(at));
+            QVERIFY2(right > spot.low_ratio * left && right < spot.high_ratio * left,
+                     qPrintable(at));
         }
     }
 

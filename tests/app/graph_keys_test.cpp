@@ -379,7 +379,7 @@ class GraphKeysTest : public QObject {
         }
         QCOMPARE(heard, played);
         // A step plays the place the trace has reached.
-        if (played.back() == QStringLiteral("step")) {
+        if (!played.isEmpty() && played.back() == QStringLiteral("step")) {
             const quadrix::TraceReading reading = window.state().trace.read(curves, view);
             QCOMPARE(window.sounds.back(), quadrix::step_sound(reading, view));
         }

@@ -124,13 +124,13 @@ TEST_P(HeardTest, each_point_sounds_as_it_should) {
         } else {
             EXPECT_LT(rough, 0.01);
         }
-        // Tone and noise stay below 0.45 of full scale; a click rises well above them.
+        // Tone and noise stay within 0.4 of full scale; a click rises well above them.
         const bool click = heard == Heard::Click || heard == Heard::NoisyClick;
         if (click) {
-            EXPECT_GT(testing_support::peak(sound, first, first + CLICK_FRAMES), 0.6);
-            EXPECT_LT(testing_support::peak(sound, first + CLICK_FRAMES, last), 0.46);
+            EXPECT_GT(testing_support::peak(sound, first, first + CLICK_FRAMES), 0.5);
+            EXPECT_LT(testing_support::peak(sound, first + CLICK_FRAMES, last), 0.41);
         } else {
-            EXPECT_LT(testing_support::peak(sound, first, last), 0.46);
+            EXPECT_LT(testing_support::peak(sound, first, last), 0.41);
         }
     }
 }
@@ -173,10 +173,10 @@ class SmoothTest : public ::testing::TestWithParam<SmoothRow> {};
 TEST_P(SmoothTest, moves_from_sample_to_sample_no_faster_than_the_highest_tone) {
     const SmoothRow& row = GetParam();
     const std::vector<std::int16_t> sound = render(row.points, ViewWindow{}, row.seconds);
-    // A tone of 880 Hz at 0.35 changes by at most 0.35 · 2π · 880 / 44100 from one sample to
+    // A tone of 880 Hz at 0.3 changes by at most 0.3 · 2π · 880 / 44100 from one sample to
     // the next, panned in the middle 1.41 times that on the two channels added. A jump of the
     // phase, or a tone that starts or stops at full level, steps much further.
-    const double most = 0.35 * 2 * std::numbers::pi * HIGH_PITCH_HZ / RATE * std::sqrt(2.0);
+    const double most = 0.3 * 2 * std::numbers::pi * HIGH_PITCH_HZ / RATE * std::sqrt(2.0);
     EXPECT_LT(testing_support::largest_step(channel(sound, -1, 0, sound.size())), most * 1.05);
 }
 
@@ -215,7 +215,7 @@ TEST_P(BalanceTest, follows_x_with_equal_power) {
     const double left = testing_support::rms(channel(sound, 0, 0, sound.size()));
     const double right = testing_support::rms(channel(sound, 1, 0, sound.size()));
     // As loud wherever it is heard.
-    EXPECT_NEAR(std::hypot(left, right), 0.35 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(std::hypot(left, right), 0.3 / std::sqrt(2.0), 0.01);
     if (std::isinf(row.right_over_left)) {
         EXPECT_EQ(left, 0.0);
     } else if (row.right_over_left == 0.0) {
@@ -332,9 +332,9 @@ TraceReading reading(std::optional<double> y, std::vector<std::string> kinds = {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StepSoundTest,
-    ::testing::Values(StepRow{"a tone", reading(1), 0, 0.01, 0.3, 0.46},
-                      StepRow{"with noise below 0", reading(-1), 0.1, 1, 0.3, 0.46},
-                      StepRow{"a click on a special point", reading(0, {"zero"}), 0, 0.01, 0.6, 1},
+    ::testing::Values(StepRow{"a tone", reading(1), 0, 0.01, 0.25, 0.41},
+                      StepRow{"with noise below 0", reading(-1), 0.1, 1, 0.25, 0.41},
+                      StepRow{"a click on a special point", reading(0, {"zero"}), 0, 0.01, 0.5, 1},
                       StepRow{"silence where undefined", reading(std::nullopt), 0, 1e-300, 0,
                               1e-300}),
     row_name);
