@@ -33,10 +33,9 @@ bool AudioPlayer::play(const Sound& sound) {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     const QAudioFormat format = sound_format();
     if (device.isNull() || !device.isFormatSupported(format)) return false;
-    if (!sink_ || device != device_) {
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        device_ = device;
-    }
+    // A sink of its own for each sound: Qt 6.4's PulseAudio sink shrinks its buffer at every
+    // start, and after a handful of short sounds it is too small to play them whole.
+    sink_ = std::make_unique<QAudioSink>(device, format);
     buffer_.setData(reinterpret_cast<const char*>(sound.samples.data()),
                     static_cast<qsizetype>(sound.samples.size() * sizeof(std::int16_t)));
     buffer_.open(QIODevice::ReadOnly);

@@ -2,7 +2,6 @@
 
 #pragma once
 
-#include <QAudioDevice>
 #include <QBuffer>
 #include <QObject>
 #include <memory>
@@ -30,7 +29,6 @@ class AudioPlayer : public QObject {
     void stop();
 
   private:
-    QAudioDevice device_;  ///< the output sink_ plays on
     QBuffer buffer_;
     std::unique_ptr<QAudioSink> sink_;
 };

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "app/quadrix.hpp"
@@ -54,6 +55,24 @@ std::size_t frames_in(const QByteArray& recorded) {
     return static_cast<std::size_t>(recorded.size()) / 4;
 }
 
+// A stretch of sound in a recording, frames [first, last].
+struct Stretch {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+// The stretches louder than 1 % of full scale, apart by at least 10 ms of quiet.
+std::vector<Stretch> stretches(std::span<const std::int16_t> samples) {
+    std::vector<Stretch> found;
+    const auto quiet = std::size_t(0.01 * RATE);
+    for (std::size_t k = 0; k < samples.size() / 2; ++k) {
+        if (measure::peak(samples, k, k + 1) <= 0.01) continue;
+        if (found.empty() || k - found.back().last > quiet) found.push_back({k, k});
+        found.back().last = k;
+    }
+    return found;
+}
+
 }  // namespace
 
 class AudioOutputTest : public QObject {
@@ -77,31 +96,55 @@ class AudioOutputTest : public QObject {
         // The monitor streams silence while nothing plays: its first bytes say it records.
         QByteArray recorded;
         QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder.readAllStandardOutput()).size() > 0, 20000);
+        // Records for as long as it takes to play `seconds`, with the keys going on meanwhile.
+        const auto record_for = [&](double seconds) {
+            const std::size_t wanted = frames_in(recorded) + std::size_t(seconds * RATE);
+            return QTest::qWaitFor(
+                [&] { return frames_in(recorded += recorder.readAllStandardOutput()) >= wanted; },
+                30000);
+        };
+        // The sweep, then the trace's steps one by one: each a sound of its own, played whole,
+        // also after many others.
         QTest::keyClick(shown.window.graph, Qt::Key_H);
         QVERIFY(shown.window.audio_on());
-        // Recorded as it is played: the sweep and a little more.
-        const std::size_t wanted = frames_in(recorded) + std::size_t(4.0 * RATE);
-        QTRY_VERIFY_WITH_TIMEOUT(frames_in(recorded += recorder.readAllStandardOutput()) >= wanted,
-                                 30000);
+        QVERIFY(record_for(quadrix::SWEEP_SECONDS + 0.5));
+        QTest::keyClick(shown.window.graph, Qt::Key_T);
+        constexpr int STEPS = 8;
+        for (int i = 0; i < STEPS; ++i) {
+            QTest::keyClick(shown.window.graph, Qt::Key_Right);
+            QVERIFY(record_for(0.25));
+        }
+        QVERIFY(record_for(0.25));
         recorder.kill();
         recorder.waitForFinished();
         QVERIFY(shown.window.status_line->text() != QLatin1String(quadrix::NO_AUDIO_OUTPUT_TEXT));
 
         std::vector<std::int16_t> samples(2 * frames_in(recorded));
         std::memcpy(samples.data(), recorded.constData(), samples.size() * sizeof(std::int16_t));
-        // The sound is where the recording is not silent; it began with silence.
-        std::size_t first = 0;
-        std::size_t last = 0;
-        for (std::size_t k = 0; k < samples.size() / 2; ++k) {
-            if (measure::peak(samples, k, k + 1) > 0.01) {
-                first = first == 0 ? k : first;
-                last = k;
-            }
-        }
-        QVERIFY2(last > first, "the recording is silent");
+        const std::vector<Stretch> heard = stretches(samples);
+        QString durations;
+        for (const Stretch& s : heard)
+            durations += QStringLiteral(" %1 s").arg((s.last - s.first) / RATE);
+        qInfo("heard:%s", qPrintable(durations));
+        QCOMPARE(heard.size(), std::size_t(1 + STEPS));
+        const std::size_t first = heard[0].first;
+        const std::size_t last = heard[0].last;
         const double seconds = (last - first) / RATE;
         QVERIFY2(seconds > 0.9 * quadrix::SWEEP_SECONDS && seconds < 1.1 * quadrix::SWEEP_SECONDS,
                  qPrintable(QStringLiteral("%1 s of sound").arg(seconds)));
+        // The steps from x = 0.08 to 0.64, at y = x + 4: a little above the middle of the view.
+        for (std::size_t i = 1; i < heard.size(); ++i) {
+            const double step_seconds = (heard[i].last - heard[i].first) / RATE;
+            const double hz =
+                measure::pitch(measure::channel(samples, -1, heard[i].first, heard[i].last), RATE);
+            const QString step =
+                QStringLiteral("step %1: %2 s at %3 Hz").arg(i).arg(step_seconds).arg(hz);
+            QVERIFY2(step_seconds > 0.8 * quadrix::STEP_SOUND_SECONDS &&
+                         step_seconds < 1.1 * quadrix::STEP_SOUND_SECONDS,
+                     qPrintable(step));
+            const double y = 4 + 0.08 * i;
+            QVERIFY2(std::fabs(hz - 220 * std::pow(4.0, y / 8)) < 0.02 * hz, qPrintable(step));
+        }
 
         // A tenth of a second near the start, a quarter of the way and near the end (the
         // middle has the click of the y-intercept): the pitch rises two octaves and the sound
