@@ -130,7 +130,8 @@ class AudioOutputTest : public QObject {
         const std::size_t first = heard[0].first;
         const std::size_t last = heard[0].last;
         const double seconds = (last - first) / RATE;
-        QVERIFY2(seconds > 0.9 * quadrix::SWEEP_SECONDS && seconds < 1.1 * quadrix::SWEEP_SECONDS,
+        // Whole: an output that swallows the start of a sound makes it shorter.
+        QVERIFY2(seconds > 0.97 * quadrix::SWEEP_SECONDS && seconds < 1.01 * quadrix::SWEEP_SECONDS,
                  qPrintable(QStringLiteral("%1 s of sound").arg(seconds)));
         // The steps from x = 0.08 to 0.64, at y = x + 4: a little above the middle of the view.
         for (std::size_t i = 1; i < heard.size(); ++i) {
@@ -139,8 +140,8 @@ class AudioOutputTest : public QObject {
                 measure::pitch(measure::channel(samples, -1, heard[i].first, heard[i].last), RATE);
             const QString step =
                 QStringLiteral("step %1: %2 s at %3 Hz").arg(i).arg(step_seconds).arg(hz);
-            QVERIFY2(step_seconds > 0.8 * quadrix::STEP_SOUND_SECONDS &&
-                         step_seconds < 1.1 * quadrix::STEP_SOUND_SECONDS,
+            QVERIFY2(step_seconds > 0.9 * quadrix::STEP_SOUND_SECONDS &&
+                         step_seconds < 1.01 * quadrix::STEP_SOUND_SECONDS,
                      qPrintable(step));
             const double y = 4 + 0.08 * i;
             QVERIFY2(std::fabs(hz - 220 * std::pow(4.0, y / 8)) < 0.02 * hz, qPrintable(step));
