@@ -47,7 +47,7 @@ done
 
 # Depends is dpkg-shlibdeps' work: it names the Qt libraries the program links.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6multimedia6 libc6; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 # The version is set once, in the project: the package and its changelog's newest entry say it.

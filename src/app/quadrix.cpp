@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/qt_text.hpp"
+#include "graph/audio_player.hpp"
 #include "graph/chart_summary.hpp"
 #include "graph/graph_canvas.hpp"
 #include "graph/grid_layout.hpp"

@@ -16,6 +16,7 @@
 
 #include "app/app_state.hpp"
 #include "app/bound_text.hpp"
+#include "graph/audio_trace.hpp"
 #include "graph/display_list.hpp"
 #include "graph/trace.hpp"
 #include "graph/view_window.hpp"
@@ -35,6 +36,7 @@ class QTextEdit;
 
 namespace quadrix {
 
+class AudioPlayer;
 class BannerCanvas;
 class PointsDialog;
 class GraphCanvas;
@@ -52,6 +54,14 @@ struct Message {
 
 /// Where the window's messages go instead of modal boxes (tests capture them here).
 using MessageSink = std::function<void(const Message&)>;
+
+/// Where the window's sounds go instead of the audio output (tests capture them here): each
+/// sound starts in place of the one playing, and an empty one stops it. The sink answers false
+/// when there is no output to play on.
+using SoundSink = std::function<bool(const Sound&)>;
+
+/// The status line's words when H finds no audio output.
+inline constexpr const char* NO_AUDIO_OUTPUT_TEXT = "No audio output found.";
 
 /// How a curve is named to the user and in the drop-downs: "f(x)", "g(x)", an order's label,
 /// "(none)" for no curve.
@@ -137,6 +147,8 @@ class Quadrix : public QMainWindow {
 
     /// Messages go to `sink` instead of modal boxes; an empty sink restores the boxes.
     void set_message_sink(MessageSink sink) { message_sink_ = std::move(sink); }
+    /// Sounds go to `sink` instead of the audio output; an empty sink restores the output.
+    void set_sound_sink(SoundSink sink) { sound_sink_ = std::move(sink); }
 
     // Navigation.
     void zoom(double factor);
@@ -154,8 +166,12 @@ class Quadrix : public QMainWindow {
     /// A key on the focused graph: arrows pan and + and − zoom as the buttons do; T switches
     /// the trace on and off, Escape off. While tracing, ← and → step along the curve (and pan
     /// past the view's edge), Ctrl+← and Ctrl+→ jump between its special points in view, ↑ and
-    /// ↓ go to the next and the previous curve shown.
+    /// ↓ go to the next and the previous curve shown. H switches the sound on, playing the
+    /// traced curve (or the one the trace would start on) across the view, and off again;
+    /// Escape switches it off too. While it is on, each of the trace's keys plays its place.
     void on_graph_key(GraphKey key);
+    /// Whether H has switched the sound on (see on_graph_key).
+    bool audio_on() const { return audio_on_; }
     /// The curves the trace can run along now, with their special points.
     std::vector<TraceCurve> trace_curves() const;
     /// The trace shown as the state has it: kept on a curve and in the view after a change,
@@ -224,6 +240,14 @@ class Quadrix : public QMainWindow {
     void apply_g(GCompile compiled);
     /// g's points, crossings and touchings with f over the current view.
     void find_g_points();
+    /// H: the sweep of the curve heard, or silence.
+    void toggle_audio();
+    void stop_audio();
+    /// Plays `sound` on the sound sink or the audio output; false, said in the status line
+    /// the first time, when there is no output.
+    bool play_sound(const Sound& sound);
+    /// The trace's place heard, while the sound is on.
+    void sound_trace_step();
     /// The redraw that ends every handler; the panel is rebuilt only once f exists.
     void redraw_everything(bool calc_mode);
     /// The Area tab's calculators follow the new inputs.
@@ -241,6 +265,11 @@ class Quadrix : public QMainWindow {
     QImage icon_img_;
     DisplayList recycled_list_;  ///< the list the canvas showed last, reused by the next redraw
     MessageSink message_sink_;
+    SoundSink sound_sink_;
+    /// Made on the first sound, so that a window that plays none never opens the audio output.
+    std::unique_ptr<AudioPlayer> audio_player_;
+    bool audio_on_ = false;
+    bool told_no_audio_ = false;  ///< the status line has said there is no output
 
   public:
     // Widgets and bound values, under the names the handlers use.

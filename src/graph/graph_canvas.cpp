@@ -807,7 +807,8 @@ void GraphCanvas::mouseMoveEvent(QMouseEvent* event) {
 namespace {
 
 // The graph's key for a key press, or none. Arrows come with the keypad modifier on some
-// systems, and + and − from either keyboard; Shift is part of typing + or T on most layouts.
+// systems, and + and − from either keyboard; Shift is part of typing +, T or H on most
+// layouts.
 std::optional<GraphKey> graph_key(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers =
         event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
@@ -834,6 +835,8 @@ std::optional<GraphKey> graph_key(const QKeyEvent& event) {
             return GraphKey::Minus;
         case Qt::Key_T:
             return GraphKey::T;
+        case Qt::Key_H:
+            return GraphKey::H;
         case Qt::Key_Escape:
             return GraphKey::Escape;
         default:

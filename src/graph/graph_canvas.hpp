@@ -52,6 +52,7 @@ enum class GraphKey {
     Plus,       ///< + on either keyboard, or =, the same key without Shift on many layouts
     Minus,      ///< − on either keyboard
     T,
+    H,
     Escape,
 };
 

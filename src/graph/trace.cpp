@@ -75,6 +75,10 @@ double snapped(double value, double lo, double hi) {
 
 }  // namespace
 
+bool trace_point_in_view(const TracePoint& point, const ViewWindow& view) {
+    return in_view(point.x, point.y, view);
+}
+
 std::vector<TraceCurve> trace_curves(const TraceSources& in) {
     std::vector<TraceCurve> curves;
     if (in.f == nullptr) return curves;
@@ -167,7 +171,7 @@ bool Trace::jump(int direction, std::span<const TraceCurve> curves, const ViewWi
     const double tolerance = same_place(view);
     std::optional<double> best;
     for (const TracePoint& p : curve->points) {
-        if (!in_view(p.x, p.y, view)) continue;
+        if (!trace_point_in_view(p, view)) continue;
         const bool ahead = direction > 0 ? p.x > x_ + tolerance : p.x < x_ - tolerance;
         if (!ahead) continue;
         if (!best || (direction > 0 ? p.x < *best : p.x > *best)) best = p.x;

@@ -30,6 +30,10 @@ struct TracePoint {
     friend bool operator==(const TracePoint&, const TracePoint&) = default;
 };
 
+/// Whether a special point is one the trace jumps to in `view`: both coordinates inside it,
+/// edges included, as its marker is drawn.
+bool trace_point_in_view(const TracePoint& point, const ViewWindow& view);
+
 /// One curve on the graph that the trace can run along.
 struct TraceCurve {
     CurveKey key;

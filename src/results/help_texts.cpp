@@ -71,7 +71,14 @@ std::string_view functions_text() {
            "f'(x), where a single order meets f); Up and Down go to the next\n"
            "or previous curve shown, keeping x. The readout beside the marker\n"
            "gives the curve, x and y and the kind of point, and screen readers\n"
-           "read it as the graph's description.";
+           "read it as the graph's description.\n"
+           "\n"
+           "H plays the traced curve (or f(x) without the trace) as sound,\n"
+           "left to right across the view in about three seconds: higher as\n"
+           "it rises, with a soft hiss below zero, a click at each special\n"
+           "point and silence where it is undefined. While the sound is on,\n"
+           "each trace key also plays the point it reaches; H again or Escape\n"
+           "stops it.";
 }
 
 std::string_view about_text() {

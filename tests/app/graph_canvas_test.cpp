@@ -432,7 +432,8 @@ class GraphCanvasTest : public QObject {
             {"Alt+Right", Qt::Key_Right, int(Qt::AltModifier), -1},
             {"Ctrl+T", Qt::Key_T, ctrl, -1},
             {"Ctrl+Shift+Left", Qt::Key_Left, ctrl | shift, -1},
-            {"H", Qt::Key_H, none, -1},
+            {"H", Qt::Key_H, none, int(GraphKey::H)},
+            {"Ctrl+H", Qt::Key_H, ctrl, -1},
             {"Space", Qt::Key_Space, none, -1},
         };
         for (const auto& row : rows)

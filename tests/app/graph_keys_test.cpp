@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The graph from the keyboard: pan and zoom keys, and the trace with its readout, which is
-// drawn over the graph and is the chart's description.
+// The graph from the keyboard: pan and zoom keys, the trace with its readout, which is drawn
+// over the graph and is the chart's description, and the sound that H switches on and off.
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -10,24 +10,35 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app/quadrix.hpp"
+#include "graph/audio_trace.hpp"
 #include "graph/graph_canvas.hpp"
 #include "graph/view_window.hpp"
 
 using quadrix::GraphCanvas;
 using quadrix::Quadrix;
+using quadrix::Sound;
 using quadrix::ViewWindow;
 
 namespace {
 
+// A window that shows no boxes and plays nothing aloud: its sounds are kept in `sounds`, and
+// an output is there while `has_output` says so.
 struct QuietWindow : Quadrix {
+    std::vector<Sound> sounds;
+    bool has_output = true;
     QuietWindow() {
         set_message_sink([](const quadrix::Message&) {});
+        set_sound_sink([this](const Sound& sound) {
+            sounds.push_back(sound);
+            return has_output;
+        });
     }
 };
 
@@ -63,7 +74,8 @@ Qt::Key key_named(const QString& name) {
         Qt::Key key;
     } keys[] = {{"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
                 {"Down", Qt::Key_Down}, {"T", Qt::Key_T},         {"Escape", Qt::Key_Escape},
-                {"+", Qt::Key_Plus},    {"-", Qt::Key_Minus},     {"=", Qt::Key_Equal}};
+                {"+", Qt::Key_Plus},    {"-", Qt::Key_Minus},     {"=", Qt::Key_Equal},
+                {"H", Qt::Key_H}};
     for (const auto& k : keys) {
         if (name == QLatin1String(k.name)) return k.key;
     }
@@ -276,6 +288,7 @@ class GraphKeysTest : public QObject {
         QVERIFY(shown.window.state().trace.active());
         QCOMPARE(shown.description(), readout);
         QCOMPARE(drawn_readout(*shown.graph()), readout);
+        QVERIFY(shown.window.sounds.empty());
         QCOMPARE(shown.view().xmin, xmin);
         QCOMPARE(shown.view().xmax, xmax);
         QCOMPARE(shown.view().ymin, -y);
@@ -304,6 +317,98 @@ class GraphKeysTest : public QObject {
                      zero,
                      summary,
                  }));
+    }
+
+    void h_switches_the_sound_on_and_off_data() {
+        QTest::addColumn<QString>("keys");
+        // What was played, in order: "sweep" and the curve's key, "step", or "stop".
+        QTest::addColumn<QStringList>("played");
+        QTest::addColumn<bool>("on");
+        const auto row = [](const char* name, const char* keys, const QStringList& played,
+                            bool on) {
+            QTest::newRow(name) << QString::fromLatin1(keys) << played << on;
+        };
+        // f(x) = x², g(x) = 1: two curves for ↑ and ↓.
+        row("never by itself", "T Right ^Right Up Escape -", {}, false);
+        row("H without the trace: f", "H", {"sweep f"}, true);
+        row("H again: silence", "H H", {"sweep f", "stop"}, false);
+        row("H on the traced curve", "T Up H", {"sweep g"}, true);
+        row("the trace off: the curve it starts on", "T Up T H", {"sweep g"}, true);
+        row("each trace key heard while on", "T H Right Left ^Right Up Down",
+            {"sweep f", "step", "step", "step", "step", "step"}, true);
+        row("not before H", "T Right H", {"sweep f"}, true);
+        row("not after the second H", "T H H Right ^Left", {"sweep f", "stop"}, false);
+        row("Escape stops it with the trace", "T H Escape Right", {"sweep f", "stop"}, false);
+        row("Escape stops it without the trace", "H Escape", {"sweep f", "stop"}, false);
+        row("T leaves it on", "H T Right", {"sweep f", "step"}, true);
+        row("past the view's edge", "H T Right*51",
+            QStringList{"sweep f"} + QStringList(51, "step"), true);
+        row("H again plays the curve again", "H H H", {"sweep f", "stop", "sweep f"}, true);
+    }
+
+    void h_switches_the_sound_on_and_off() {
+        QFETCH(QString, keys);
+        QFETCH(QStringList, played);
+        QFETCH(bool, on);
+        GraphWindow shown(QStringLiteral("x^2"), QStringLiteral("1"));
+        QuietWindow& window = shown.window;
+        // Every H comes before the view moves.
+        const ViewWindow start = shown.view();
+        press(shown.graph(), keys);
+        QCOMPARE(window.audio_on(), on);
+        const std::vector<quadrix::TraceCurve> curves = window.trace_curves();
+        const ViewWindow& view = shown.view();
+        QStringList heard;
+        for (const Sound& sound : window.sounds) {
+            if (sound.empty()) {
+                heard << QStringLiteral("stop");
+                continue;
+            }
+            if (sound.frames() == std::size_t(std::lround(quadrix::STEP_SOUND_SECONDS *
+                                                          quadrix::AUDIO_SAMPLE_RATE))) {
+                heard << QStringLiteral("step");
+                continue;
+            }
+            // A sweep is that of one curve in the view.
+            QString which = QStringLiteral("an unknown sweep");
+            for (const quadrix::TraceCurve& curve : curves) {
+                if (sound == quadrix::sweep_sound(curve, start))
+                    which = QStringLiteral("sweep ") + QString::fromStdString(curve.key);
+            }
+            heard << which;
+        }
+        QCOMPARE(heard, played);
+        // A step plays the place the trace has reached.
+        if (!played.isEmpty() && played.back() == QStringLiteral("step")) {
+            const quadrix::TraceReading reading = window.state().trace.read(curves, view);
+            QCOMPARE(window.sounds.back(), quadrix::step_sound(reading, view));
+        }
+        QVERIFY(window.status_line->text() != QLatin1String(quadrix::NO_AUDIO_OUTPUT_TEXT));
+    }
+
+    void without_an_output_the_status_line_says_so_once() {
+        GraphWindow shown;
+        QuietWindow& window = shown.window;
+        window.has_output = false;
+        const QString no_output = QString::fromLatin1(quadrix::NO_AUDIO_OUTPUT_TEXT);
+        press(shown.graph(), QStringLiteral("H"));
+        QCOMPARE(window.status_line->text(), no_output);
+        QVERIFY(!window.audio_on());
+        // The status line moves on and is not told again; nothing plays, and the keys work.
+        window.status_line->setText(QStringLiteral("something else"));
+        press(shown.graph(), QStringLiteral("H T Right H"));
+        QCOMPARE(window.status_line->text(), QStringLiteral("something else"));
+        QVERIFY(!window.audio_on());
+        QCOMPARE(window.sounds.size(), std::size_t(3));  // each H tried, the step did not
+        QCOMPARE(shown.description(), QStringLiteral("f(x): x = 0.08, y = 0.00639318"));
+        // An output that goes away while the sound is on ends it at the next step.
+        window.has_output = true;
+        press(shown.graph(), QStringLiteral("H"));
+        QVERIFY(window.audio_on());
+        window.has_output = false;
+        press(shown.graph(), QStringLiteral("Right"));
+        QVERIFY(!window.audio_on());
+        QCOMPARE(window.status_line->text(), QStringLiteral("something else"));
     }
 
     void trace_follows_the_curves_shown() {

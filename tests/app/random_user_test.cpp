@@ -50,8 +50,12 @@
 #include "results/points_dialog.hpp"
 
 using quadrix::AppState;
+using quadrix::AUDIO_SAMPLE_RATE;
 using quadrix::Message;
 using quadrix::Quadrix;
+using quadrix::Sound;
+using quadrix::STEP_SOUND_SECONDS;
+using quadrix::SWEEP_SECONDS;
 
 namespace {
 
@@ -403,6 +407,14 @@ class Run {
                 problem_ = QStringLiteral("a message without a title or a text: [%1] %2")
                                .arg(m.title, m.text);
             }
+        });
+        // The sounds are only looked at: a run plays nothing aloud, and needs no audio output.
+        window_.set_sound_sink([this](const Sound& sound) {
+            const std::size_t sweep = std::lround(SWEEP_SECONDS * AUDIO_SAMPLE_RATE);
+            const std::size_t step = std::lround(STEP_SOUND_SECONDS * AUDIO_SAMPLE_RATE);
+            if (!sound.empty() && sound.frames() != sweep && sound.frames() != step)
+                problem_ = QStringLiteral("a sound of %1 frames").arg(sound.frames());
+            return true;
         });
         // The sink keeps every box of the window away; anything modal left over would stop
         // the run, so it is closed and reported.
@@ -767,6 +779,7 @@ class Run {
             {Qt::Key_Left, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier},
             {Qt::Key_Plus, Qt::NoModifier},      {Qt::Key_Minus, Qt::NoModifier},
             {Qt::Key_Escape, Qt::NoModifier},    {Qt::Key_H, Qt::NoModifier},
+            {Qt::Key_X, Qt::NoModifier},
         };
         const auto& [key, modifiers] = dice_.pick(keys);
         const int times = dice_.chance(20) ? dice_.between(2, 60) : 1;

@@ -439,6 +439,13 @@ TEST(HelpTexts, FunctionsTextLineByLine) {
         "or previous curve shown, keeping x. The readout beside the marker",
         "gives the curve, x and y and the kind of point, and screen readers",
         "read it as the graph's description.",
+        "",
+        "H plays the traced curve (or f(x) without the trace) as sound,",
+        "left to right across the view in about three seconds: higher as",
+        "it rises, with a soft hiss below zero, a click at each special",
+        "point and silence where it is undefined. While the sound is on,",
+        "each trace key also plays the point it reaches; H again or Escape",
+        "stops it.",
     };
     const std::vector<std::string> lines = split_lines(functions_text());
     ASSERT_EQ(lines.size(), expected.size());
