@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "numeric/curve_ops.hpp"
@@ -594,10 +595,6 @@ class Integrator {
 
     Area result(double sign) {
         Area area;
-        if (measure_) {
-            measure_evaluation(done_);
-            measure_evaluation(active_);
-        }
         CompensatedSum value;
         CompensatedSum abs_value;
         double truncation = 0.0;
@@ -607,16 +604,30 @@ class Integrator {
             abs_value.add(p.abs_value);
             truncation += p.error;
             variance += static_cast<long double>(p.rounding) * p.rounding;
-            if (measure_) {
-                evaluation_.variance += p.evaluation_variance;
-                evaluation_.unsure += p.evaluation_unsure;
-            }
         };
         for (const Panel& p : done_)
             count(p);
         const std::vector<Panel>& active = active_panels();
         for (const Panel& p : active)
             count(p);
+        const bool settled = converged(value.value(), abs_value.value(), active_error_total(active));
+        if (measure_ && !diverged_) {
+            // Where the budget ran out, what the rule leaves unresolved dwarfs a unit in the last
+            // place of f, and every eighth panel tells how f's rounding goes well enough there, at
+            // an eighth of the cost.
+            const std::size_t stride = settled || evaluations() < budget_ ? 1 : 8;
+            measure_evaluation(done_, stride);
+            measure_evaluation(active_, stride);
+            for (const std::vector<Panel>* list : {&done_, &active_}) {
+                for (const Panel& p : *list) {
+                    if (std::isnan(p.evaluation_variance)) continue;
+                    evaluation_.variance += p.evaluation_variance;
+                    evaluation_.unsure += p.evaluation_unsure;
+                }
+            }
+            evaluation_.variance *= static_cast<long double>(stride);
+            evaluation_.unsure *= static_cast<double>(stride);
+        }
         // Rounding: two units of the last place on every value of f (each node's value and the
         // sums), and three standard deviations of the effect of rounding each node's x and of
         // the rounding inside f.
@@ -629,8 +640,7 @@ class Integrator {
         area.rounding_error =
             3.0 * static_cast<double>(std::sqrt(evaluation_.variance)) + evaluation_.unsure;
         area.evaluations = evaluations_ + probe_.probes;
-        if (!diverged_ &&
-            !converged(value.value(), abs_value.value(), active_error_total(active))) {
+        if (!diverged_ && !settled) {
             const Panel* worst = nullptr;
             const std::array<const std::vector<Panel>*, 2> lists{&done_, &active};
             for (const std::vector<Panel>* list : lists) {
@@ -675,7 +685,32 @@ class Integrator {
     // cancellation cost, which no finer panel brings back. The panels' nodes are placed as
     // before, with the rounding to nearest; only f runs with it directed. Curves that keep what
     // they work out, or whose values are data, are not measured.
-    void measure_evaluation(std::vector<Panel>& panels) {
+    // Measures every `stride`-th panel not yet measured.
+    void measure_evaluation(std::vector<Panel>& panels, std::size_t stride) const {
+        std::vector<std::size_t> todo;
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            if (!std::isnan(panels[i].evaluation_variance) || seen++ % stride != 0) continue;
+            panels[i].evaluation_variance = 0.0;
+            todo.push_back(i);
+        }
+        // The two halves on two threads where there are many panels: the measure then costs a
+        // Calculate about half what it would. Each panel is measured alone, so the values are
+        // the same whichever thread measures it.
+        constexpr std::size_t SHARED_FROM = 256;
+        if (todo.size() >= SHARED_FROM && std::thread::hardware_concurrency() > 1) {
+            const std::span<const std::size_t> all(todo);
+            const std::size_t half = todo.size() / 2;
+            std::thread other([&] { measure_panels(panels, all.subspan(half)); });
+            measure_panels(panels, all.first(half));
+            other.join();
+        } else {
+            measure_panels(panels, todo);
+        }
+    }
+
+    // measure_evaluation for the panels at the indexes `which`.
+    void measure_panels(std::vector<Panel>& panels, std::span<const std::size_t> which) const {
         const Rule& r = rule();
         // The nodes of a batch of panels, each with its weight and its panel.
         constexpr std::size_t BATCH_NODES = 64 * RULE_POINTS;
@@ -715,10 +750,8 @@ class Integrator {
             owners.clear();
         };
         NodePlacement nodes;
-        for (std::size_t i = 0; i < panels.size(); ++i) {
-            Panel& p = panels[i];
-            if (!std::isnan(p.evaluation_variance)) continue;
-            p.evaluation_variance = 0.0;
+        for (const std::size_t i : which) {
+            const Panel& p = panels[i];
             if (few_doubles(p.lo, p.hi)) {
                 // Worked out by trapezoids between neighbouring doubles.
                 double left = p.lo;
