@@ -765,9 +765,7 @@ void GraphCanvas::set_description(const QString& description) {
 
 void GraphCanvas::set_trace_readout(const QString& readout) {
     if (readout == trace_readout_) return;
-    const bool was_shown = !trace_readout_.isEmpty();
     trace_readout_ = readout;
-    if (readout.isEmpty() && !was_shown) return;
     if (!trace_point_) trace_point_ = std::make_unique<TracePointAccessibles>(this);
     QAccessibleInterface* point = nullptr;
     if (readout.isEmpty()) {
