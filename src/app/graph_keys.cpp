@@ -50,9 +50,11 @@ void Quadrix::show_trace() {
         const TraceReading reading = trace.read(curves, state_.view);
         graph->set_overlay(trace_overlay(reading, state_.view, graph->width(), graph->height()));
         graph->set_description(to_qstring(reading.text));
+        graph->set_trace_readout(to_qstring(reading.text));
     } else {
         graph->set_overlay({});
         describe_graph();
+        graph->set_trace_readout({});
     }
 }
 

@@ -33,6 +33,8 @@
 #include <variant>
 #include <vector>
 
+#include "graph/trace_point_accessible.hpp"
+
 namespace quadrix {
 
 namespace {
@@ -700,17 +702,37 @@ bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize siz
 namespace {
 
 // To a screen reader a plain widget is a nameless "unknown"; the canvas is a chart, and its
-// description says what it shows.
+// description says what it shows. Its one child, while a trace runs, is the trace's point; the
+// canvas has no child widgets.
 class GraphAccessible : public QAccessibleWidget {
   public:
     explicit GraphAccessible(GraphCanvas* canvas)
         : QAccessibleWidget(canvas, QAccessible::Chart, QStringLiteral("Graph")) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Description)
-            return static_cast<const GraphCanvas*>(widget())->description();
+        if (t == QAccessible::Description) return canvas()->description();
         return QAccessibleWidget::text(t);
     }
+
+    int childCount() const override { return canvas()->trace_point_accessible() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? canvas()->trace_point_accessible() : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child == canvas()->trace_point_accessible() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAccessibleInterface* point = canvas()->trace_point_accessible();
+        return point && point->rect().contains(x, y) ? point : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        QAccessibleInterface* point = canvas()->trace_point_accessible();
+        if (point && canvas()->hasFocus()) return point;
+        return QAccessibleWidget::focusChild();
+    }
+
+  private:
+    const GraphCanvas* canvas() const { return static_cast<const GraphCanvas*>(widget()); }
 };
 
 QAccessibleInterface* graph_accessible(const QString&, QObject* object) {
@@ -731,11 +753,48 @@ GraphCanvas::GraphCanvas(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+// The trace's point goes before the widget, whose interface is its parent.
+GraphCanvas::~GraphCanvas() = default;
+
 void GraphCanvas::set_description(const QString& description) {
     if (description == description_) return;
     description_ = description;
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+void GraphCanvas::set_trace_readout(const QString& readout) {
+    if (readout == trace_readout_) return;
+    trace_readout_ = readout;
+    if (!trace_point_) trace_point_ = std::make_unique<TracePointAccessibles>(this);
+    QAccessibleInterface* point = nullptr;
+    if (readout.isEmpty()) {
+        trace_point_->hide();
+    } else {
+        point = trace_point_->show(readout);
+    }
+    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
+    if (point) {
+        // The object was last shown with a readout two steps back, which a screen reader may
+        // keep; this tells it to read the name again.
+        QAccessibleEvent renamed(point, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+    // Only while the keys act on the graph: a readout that changes as the user types in a
+    // field must leave the screen reader in that field.
+    if (!hasFocus()) return;
+    if (point) {
+        QAccessibleEvent focused(point, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    } else {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+QAccessibleInterface* GraphCanvas::trace_point_accessible() const {
+    return trace_point_ ? trace_point_->current() : nullptr;
 }
 
 DisplayList GraphCanvas::set_display_list(DisplayList list) {

@@ -8,12 +8,16 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 #include "graph/display_list.hpp"
 
+class QAccessibleInterface;
 class QPainter;
 
 namespace quadrix {
+
+class TracePointAccessibles;
 
 inline constexpr Color CANVAS_BACKGROUND = Color::hex("#ffffff");
 inline constexpr Color CANVAS_BORDER = Color::hex("#2a2e3d");
@@ -61,12 +65,14 @@ enum class GraphKey {
 /// given, and knows nothing of what they mean. It takes the keyboard focus (by Tab or a click)
 /// and then shows a ring inside its border.
 /// To assistive technology it is a chart named "Graph" whose description is the text last
-/// given to set_description.
+/// given to set_description, and which, while a trace runs, has a child that stands for the
+/// trace's point (see set_trace_readout).
 class GraphCanvas : public QWidget {
     Q_OBJECT
 
   public:
     explicit GraphCanvas(QWidget* parent = nullptr);
+    ~GraphCanvas() override;
 
     /// Replaces what the canvas shows (an empty list clears it) and schedules a repaint.
     /// Gives back the list shown until now, whose memory the next build_plot can reuse.
@@ -82,6 +88,16 @@ class GraphCanvas : public QWidget {
     /// What the canvas shows, in words, for screen readers; a change is announced to them.
     void set_description(const QString& description);
     const QString& description() const { return description_; }
+
+    /// The trace's readout while a trace runs, empty when it stops. To assistive technology the
+    /// chart then has one child, static text named by the readout, which takes the focus with
+    /// each new readout while the canvas has the keyboard focus, so that a screen reader says
+    /// every step; when the trace stops the child goes and the focus returns to the chart.
+    /// Nothing is drawn for it.
+    void set_trace_readout(const QString& readout);
+    const QString& trace_readout() const { return trace_readout_; }
+    /// The child that stands for the trace's point, or null while no trace runs.
+    QAccessibleInterface* trace_point_accessible() const;
 
     /// How many threads paint the next full repaint (see paint_canvas_in_bands): one per core,
     /// but none for less than 192 device rows, and at most the limit set.
@@ -119,6 +135,9 @@ class GraphCanvas : public QWidget {
     DisplayList list_;
     DisplayList overlay_;
     QString description_;
+    QString trace_readout_;
+    // Made on the first readout.
+    std::unique_ptr<TracePointAccessibles> trace_point_;
     int max_paint_threads_ = MAX_PAINT_THREADS;
 };
 

@@ -7,7 +7,9 @@ Run by atspi_test.sh inside a private D-Bus session on an X server of its own:
 Checks that the text fields and drop-downs on show are named by what they hold, that the axis
 buttons and the legend are described, that the graph is a chart named "Graph" whose
 description says what it draws and follows the view, with a change event, and that keys
-pressed on the focused graph trace the curve, the readout becoming the description.
+pressed on the focused graph trace the curve, the readout becoming the description and the
+name of the chart's child that takes the focus, as a screen reader follows it; Escape gives the
+focus back to the chart.
 """
 
 import os
@@ -32,6 +34,7 @@ DROP_DOWNS = ["Curve A", "Curve B"]
 # The keys as X keysyms, pressed through the accessibility registry as a user's keyboard would.
 KEY_T = 0x74
 KEY_RIGHT = 0xFF53
+KEY_ESCAPE = 0xFF1B
 
 AXIS_BUTTONS = {
     "X+": "Zoom the x axis in", "X\u2212": "Zoom the x axis out",
@@ -111,6 +114,39 @@ def on_description_changed(event):
             events.append(event.source.description)
     except Exception:
         pass
+
+
+focus_events = []
+
+
+def on_focused(event):
+    """Keeps (role, name) of each object that reports taking the focus."""
+    if not event.detail1:
+        return
+    try:
+        focus_events.append((event.source.getRole(), fresh(event.source, lambda o: o.name)))
+    except Exception:
+        pass  # gone before it could be read
+
+
+def focused_under(accessible):
+    """The objects under `accessible` that say they have the focus, as a screen reader reads
+    them: (role, name) each."""
+    found = []
+    for node in walk(accessible)[1:]:
+        try:
+            if fresh(node, lambda o: o.getState()).contains(pyatspi.STATE_FOCUSED):
+                found.append((node.getRole(), fresh(node, lambda o: o.name)))
+        except Exception:
+            pass  # gone while being read
+    return found
+
+
+def has_state(accessible, state):
+    try:
+        return fresh(accessible, lambda o: o.getState()).contains(state)
+    except Exception:
+        return False
 
 
 def pump(seconds):
@@ -217,12 +253,31 @@ def main():
             check(any("\u22123.28" in e for e in events),
                   f"no description-changed event after Zoom In (saw {events})")
 
+        # A click makes the window active, as a window manager would on a click, which is
+        # what lets the widget with the keyboard focus report it. The label f(x) does nothing
+        # when clicked.
+        frame = app.getChildAtIndex(0)
+        label = next((o for o in objects
+                      if o.getRole() == pyatspi.ROLE_LABEL and o.name == "f(x)"), None)
+        check(label is not None, "no label f(x)")
+        if label is not None:
+            box = label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2,
+                                                "b1c")
+        check(wait_for(lambda: has_state(frame, pyatspi.STATE_ACTIVE), 20),
+              "the window did not become active on a click")
+
         # T and → on the focused graph: the trace starts at the middle of the view (−3.28 …
-        # 3.28 after Zoom In) and steps a hundredth of its width; each readout is announced.
-        # Without a window manager the window is never made active, so no widget reports the
-        # focused state; the keys reaching the graph show that the focus went there.
+        # 3.28 after Zoom In) and steps a hundredth of its width; each readout is announced,
+        # and is the name of the chart's child that takes the focus, which a screen reader
+        # speaks.
+        pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
         check(chart.queryComponent().grabFocus(), "the chart did not take the focus")
+        check(wait_for(lambda: has_state(chart, pyatspi.STATE_FOCUSED), 20),
+              "the chart does not report the focus")
+        pump(0.5)
         del events[:]
+        del focus_events[:]
         readouts = []
         for key, expected in ((KEY_T, "f(x): x = 0, y = 0, y-intercept, zero, slope = 0"),
                               (KEY_RIGHT, "f(x): x = 0.0656, y = 0.00430027")):
@@ -235,7 +290,31 @@ def main():
             wait_for(lambda: expected in events, 10)
             check(expected in events, f"no description-changed event for {expected!r} "
                                       f"(saw {events})")
-        print(f"The trace read {readouts}; events: {events}", flush=True)
+            point = (pyatspi.ROLE_LABEL, expected)
+            focused = wait_for(lambda: focused_under(chart) == [point] and [point], 10)
+            check(focused, f"after key {key:#x} the focus under the chart is on "
+                           f"{focused_under(chart)}, not {[point]}")
+            check(fresh(chart, lambda c: c.childCount) == 1,
+                  f"after key {key:#x} the chart has {chart.childCount} children, not 1")
+            wait_for(lambda: point in focus_events, 10)
+            check(point in focus_events, f"no focus event for {point} (saw {focus_events})")
+        print(f"The trace read {readouts}; events: {events}; focus went to {focus_events}",
+              flush=True)
+
+        # Escape: the summary comes back, and the focus to the chart, which has no children.
+        del focus_events[:]
+        pyatspi.Registry.generateKeyboardEvent(KEY_ESCAPE, None, pyatspi.KEY_SYM)
+        summary = wait_for(
+            lambda: (d := fresh(chart, lambda c: c.description)).startswith("f(x) = ") and d, 20)
+        check(summary, "after Escape the chart is described as "
+                       f"{fresh(chart, lambda c: c.description)!r}")
+        check(wait_for(lambda: fresh(chart, lambda c: c.childCount) == 0, 10),
+              f"after Escape the chart has {chart.childCount} children")
+        check(has_state(chart, pyatspi.STATE_FOCUSED), "after Escape the chart has no focus")
+        wait_for(lambda: (pyatspi.ROLE_CHART, "Graph") in focus_events, 10)
+        check((pyatspi.ROLE_CHART, "Graph") in focus_events,
+              f"no focus event for the chart after Escape (saw {focus_events})")
+        pyatspi.Registry.deregisterEventListener(on_focused, "object:state-changed:focused")
         pyatspi.Registry.deregisterEventListener(
             on_description_changed, "object:property-change:accessible-description")
     finally:

@@ -62,9 +62,10 @@ struct GraphWindow {
     }
 
     GraphCanvas* graph() const { return window.graph; }
-    QString description() const {
-        return QAccessible::queryAccessibleInterface(window.graph)->text(QAccessible::Description);
+    QAccessibleInterface* chart() const {
+        return QAccessible::queryAccessibleInterface(window.graph);
     }
+    QString description() const { return chart()->text(QAccessible::Description); }
     const ViewWindow& view() const { return window.state().view; }
 };
 
@@ -288,6 +289,10 @@ class GraphKeysTest : public QObject {
         QVERIFY(shown.window.state().trace.active());
         QCOMPARE(shown.description(), readout);
         QCOMPARE(drawn_readout(*shown.graph()), readout);
+        // And the name of what a screen reader finds in focus.
+        QAccessibleInterface* point = shown.chart()->focusChild();
+        QVERIFY(point && point != shown.chart());
+        QCOMPARE(point->text(QAccessible::Name), readout);
         QVERIFY(shown.window.sounds.empty());
         QCOMPARE(shown.view().xmin, xmin);
         QCOMPARE(shown.view().xmax, xmax);
@@ -317,6 +322,66 @@ class GraphKeysTest : public QObject {
                      zero,
                      summary,
                  }));
+    }
+
+    void the_trace_point_takes_the_screen_readers_focus_at_each_step() {
+        std::optional<GraphWindow> shown(std::in_place);
+        QAccessibleInterface* chart = shown->chart();
+        QCOMPARE(chart->childCount(), 0);
+        QCOMPARE(chart->focusChild(), chart);
+        std::vector<QAccessibleInterface*> points;
+        for (const char* keys : {"T", "Right", "^Right", "Right"}) {
+            press(shown->graph(), QString::fromLatin1(keys));
+            QCOMPARE(chart->childCount(), 1);
+            QAccessibleInterface* point = chart->child(0);
+            QVERIFY(point);
+            QCOMPARE(point->role(), QAccessible::StaticText);
+            QCOMPARE(point->text(QAccessible::Name), shown->description());
+            QCOMPARE(point->parent(), chart);
+            QCOMPARE(chart->indexOfChild(point), 0);
+            QCOMPARE(chart->focusChild(), point);
+            QVERIFY(point->state().focused);
+            QVERIFY(!point->state().invisible);
+            // A screen reader speaks when the focus moves to another object, so each step
+            // has a new one, and the last one is out of the chart.
+            if (!points.empty()) {
+                QVERIFY(point != points.back());
+                QCOMPARE(chart->indexOfChild(points.back()), -1);
+                QVERIFY(!points.back()->state().focused);
+                QVERIFY(points.back()->state().invisible);
+            }
+            points.push_back(point);
+        }
+
+        // A readout that changes while the user is elsewhere (here + moves the point to the
+        // edge of the view) leaves the focus where the user is.
+        shown->window.ent_f->setFocus(Qt::TabFocusReason);
+        shown->window.zoom(0.5);
+        QCOMPARE(chart->childCount(), 1);
+        QAccessibleInterface* away = chart->child(0);
+        QCOMPARE(away->text(QAccessible::Name), shown->description());
+        QVERIFY(away->text(QAccessible::Name) != points.back()->text(QAccessible::Name));
+        QVERIFY(!away->state().focused);
+        QVERIFY(chart->focusChild() != away);
+        shown->graph()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(chart->focusChild(), away);
+
+        // Escape: the chart has the focus again, with no children.
+        press(shown->graph(), QStringLiteral("Escape"));
+        QCOMPARE(chart->childCount(), 0);
+        QCOMPARE(chart->child(0), nullptr);
+        QCOMPARE(chart->focusChild(), chart);
+        for (QAccessibleInterface* point : points) {
+            QVERIFY(!point->state().focused);
+            QCOMPARE(chart->indexOfChild(point), -1);
+        }
+
+        // The objects go with the window.
+        const QAccessible::Id first = QAccessible::uniqueId(points[0]);
+        const QAccessible::Id second = QAccessible::uniqueId(points[1]);
+        shown.reset();
+        QCOMPARE(QAccessible::accessibleInterface(first), nullptr);
+        QCOMPARE(QAccessible::accessibleInterface(second), nullptr);
     }
 
     void h_switches_the_sound_on_and_off_data() {
