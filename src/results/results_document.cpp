@@ -77,9 +77,21 @@ std::string count_head(std::string_view head, std::size_t found) {
 
 // An area's value line, then what the panel must say about it: where it diverges, what was left
 // out.
+// An area's shown text in its style. "V ± U" takes two lines, V and then "± U": the panel cuts
+// what is wider than itself, and in the value styles a 16-digit V and its bound together are.
+void write_area_text(DocumentWriter& doc, const std::string& text, std::string_view style) {
+    const std::size_t pm = text.find(" \u00b1 ");
+    if (pm == std::string::npos) {
+        doc.line(text, style);
+        return;
+    }
+    doc.line(text.substr(0, pm), style);
+    doc.line(text.substr(pm + 1), style);
+}
+
 void write_area(DocumentWriter& doc, const Area& area, std::string_view style,
                 std::string_view integrand) {
-    doc.line(format_area(area), style);
+    write_area_text(doc, format_area(area), style);
     for (const std::string& note : area_notes(area, integrand))
         doc.line(note, "area_note");
 }
@@ -108,7 +120,7 @@ void write_area_header(DocumentWriter& doc, const ResultsInput& in) {
         // twice would only lengthen the panel.
         Area quiet = *in.abs_area;
         if (in.area && (in.area->diverges || !in.area->left_out.empty())) quiet.left_out.clear();
-        doc.line(format_area(quiet), "abs_area_value");
+        write_area_text(doc, format_area(quiet), "abs_area_value");
         if (!(in.area && in.area->diverges)) {
             for (const std::string& note : area_notes(quiet, "f"))
                 doc.line(note, "area_note");

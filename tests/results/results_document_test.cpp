@@ -267,6 +267,42 @@ TEST(ResultsDocument, AreaHeaderAndBoundsBlock) {
     }
 }
 
+// A 16-digit value and its bound together are wider than the panel, which cuts long lines: the
+// bound goes on a line of its own, in the value's style, for f's areas and a picked pair's alike.
+TEST(ResultsDocument, AnAreaWithABoundTakesTwoLines) {
+    Area bounded = area_with(1.5707531684219651);
+    bounded.error = 7.8e-14;
+    bounded.rounding_error = 7e-14;
+    const std::vector<Line> expected{
+        {"1.570753168421965", "area_value"},
+        {"\u00b1 7.8e-14", "area_value"},
+        {"Most of the \u00b1 is rounding inside f's formula", "area_note"},
+        {"Absolute area:", "abs_area_head"},
+        {"1.570753168421965", "abs_area_value"},
+        {"\u00b1 7.8e-14", "abs_area_value"},
+    };
+    ResultsInput in = plain_input();
+    in.calc_mode = true;
+    in.area = bounded;
+    in.abs_area = bounded;
+    std::vector<Line> lines = lines_of(build_results_document(in));
+    ASSERT_GE(lines.size(), 8u);
+    lines.erase(lines.begin() + 7, lines.end());
+    lines.erase(lines.begin());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lines[i].text, expected[i].text) << i;
+        EXPECT_EQ(lines[i].style, expected[i].style) << i;
+    }
+
+    in.area_between = AreaBetweenRecord{"f(x)", "g(x)", bounded, area_with(2.25)};
+    const std::vector<std::string> pair = texts_of(lines_of(build_results_document(in)));
+    ASSERT_GE(pair.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(pair.begin() + 1, pair.begin() + 4),
+              (std::vector<std::string>{"1.570753168421965", "\u00b1 7.8e-14",
+                                        "Most of the \u00b1 is rounding inside f(x) \u2212 g(x)'s "
+                                        "formula"}));
+}
+
 struct BudgetRow {
     bool has_x0;
     std::size_t zeros;
