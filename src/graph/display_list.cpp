@@ -159,4 +159,60 @@ void simplify_polyline(std::span<const Point> points, double tolerance, std::vec
     out.push_back(points.back());
 }
 
+std::ostream& operator<<(std::ostream& out, const PolylineRun& run) {
+    return out << '[' << run.first << ", +" << run.count << ']';
+}
+
+namespace {
+
+// Which sides of the box a point lies beyond: one bit each for left, right, above and below.
+// A NaN coordinate lies beyond none and is caught before.
+unsigned outcode(const Point& p, double left, double top, double right, double bottom) {
+    return (p.x < left ? 1u : 0u) | (p.x > right ? 2u : 0u) | (p.y < top ? 4u : 0u) |
+           (p.y > bottom ? 8u : 0u);
+}
+
+}  // namespace
+
+void clip_polyline(std::span<const Point> points, const Box& box, std::vector<PolylineRun>& runs) {
+    const double left = std::min(box.x1, box.x2);
+    const double right = std::max(box.x1, box.x2);
+    const double top = std::min(box.y1, box.y2);
+    const double bottom = std::max(box.y1, box.y2);
+    const auto reaches_box = [&](const Point& a, const Point& b) {
+        if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(b.x) || std::isnan(b.y)) return false;
+        const unsigned code_a = outcode(a, left, top, right, bottom);
+        const unsigned code_b = outcode(b, left, top, right, bottom);
+        // Both ends beyond one side: wholly outside. An end inside: it reaches the box.
+        if ((code_a & code_b) != 0) return false;
+        if (code_a == 0 || code_b == 0) return true;
+        // Ends beyond different sides: the segment misses the box only if all four corners
+        // lie strictly on one side of its line. An overflow gives NaN, which compares false:
+        // the segment is kept.
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const auto side = [&](double x, double y) { return dx * (y - a.y) - dy * (x - a.x); };
+        const double corners[4] = {side(left, top), side(right, top), side(right, bottom),
+                                   side(left, bottom)};
+        const bool all_left =
+            std::all_of(std::begin(corners), std::end(corners), [](double s) { return s > 0.0; });
+        const bool all_right =
+            std::all_of(std::begin(corners), std::end(corners), [](double s) { return s < 0.0; });
+        return !all_left && !all_right;
+    };
+    bool in_run = false;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        if (!reaches_box(points[i], points[i + 1])) {
+            in_run = false;
+            continue;
+        }
+        if (in_run) {
+            ++runs.back().count;
+        } else {
+            runs.push_back({i, 2});
+            in_run = true;
+        }
+    }
+}
+
 }  // namespace quadrix
