@@ -142,15 +142,18 @@ int justify_flag(Justify justify) {
 }
 
 // What a thread painting several bands of one list works out once for all of them: where each
-// item lies. Filled in as bands need it.
+// item lies, and where a text's lines go, which asks for the font's metrics. Filled in as bands
+// need it.
 class ItemCache {
   public:
-    explicit ItemCache(std::size_t items) : bounds_(items) {}
+    explicit ItemCache(std::size_t items) : bounds_(items), text_boxes_(items) {}
 
     std::optional<QRectF>& bounds(std::size_t item) { return bounds_[item]; }
+    std::optional<QRectF>& text_box(std::size_t item) { return text_boxes_[item]; }
 
   private:
     std::vector<std::optional<QRectF>> bounds_;
+    std::vector<std::optional<QRectF>> text_boxes_;
 };
 
 // Polylines are cut this far beyond the canvas's edges, on top of their pen's width: a pixel of
@@ -160,6 +163,8 @@ constexpr double CLIP_MARGIN = 2.0;
 // A polyline of more than two points, not stippled, as it is painted (see LinePlanner): worked
 // out once however many bands show it.
 struct LinePlan {
+    // The vertices that keep the line within LINE_TOLERANCE device pixels of its points.
+    std::vector<Point> simplified;
     bool wide = false;
     // A wide line: the butt-ended pieces that Qt strokes, in order.
     std::vector<QLineF> pieces;
@@ -191,21 +196,28 @@ class LinePlanner {
 
     static bool is_planned(const Polyline& line) { return line.count > 2 && !line.stipple; }
 
-    void plan(const Polyline& line, std::span<const Point> points, LinePlan& out) const {
+    // Plans `line`, through `points`. `same_points`, when given, is the plan of a line through
+    // the very same points (a curve drawn again in another style), whose simplified vertices
+    // are this line's too.
+    void plan(const Polyline& line, std::span<const Point> points, LinePlan& out,
+              const LinePlan* same_points = nullptr) const {
         Scratch& scratch = scratch_;
+        out.simplified.clear();
         out.pieces.clear();
         out.vertices.clear();
         out.runs.clear();
         out.bounds.reset();
-        scratch.simplified.clear();
-        simplify_polyline(points, LINE_TOLERANCE / device_scale_, scratch.simplified);
+        if (same_points == nullptr)
+            simplify_polyline(points, LINE_TOLERANCE / device_scale_, out.simplified);
+        const std::vector<Point>& simplified =
+            same_points != nullptr ? same_points->simplified : out.simplified;
         const double margin = line.width + CLIP_MARGIN;
         const Box box{-margin, -margin, size_.width() + margin, size_.height() + margin};
         // Qt's fast path for thin antialiased lines takes only lines at most one device pixel
         // wide; a 1-pixel line on a high-DPI screen is wider.
         out.wide = line.width * device_scale_ > 1.0;
         if (!out.wide) {
-            for (const Point& p : scratch.simplified)
+            for (const Point& p : simplified)
                 out.vertices.push_back(to_qpoint(p));
             // Qt dashes a thin line itself, from the start of each piece it is given.
             if (line.dash && is_dashed(*line.dash)) {
@@ -228,7 +240,7 @@ class LinePlanner {
         std::vector<Point>& vertices = scratch.vertices;
         vertices.clear();
         QPointF last;
-        for (const Point& p : scratch.simplified) {
+        for (const Point& p : simplified) {
             const QPointF q = to_qpoint(p);
             if (vertices.empty() || last != q) {
                 vertices.push_back({q.x(), q.y()});
@@ -327,7 +339,6 @@ class LinePlanner {
     // Working space, kept between paints, so that a redraw per drag motion does not allocate
     // it anew.
     struct Scratch {
-        std::vector<Point> simplified;
         std::vector<Point> vertices;
         std::vector<PolylineRun> runs;
         std::vector<double> joint_extension;
@@ -358,24 +369,37 @@ class SharedPlans {
         for (std::size_t i = 0; i < items.size(); ++i) {
             ready_[i].store(false, std::memory_order_relaxed);
             const Polyline* line = std::get_if<Polyline>(&items[i]);
-            if (line != nullptr && LinePlanner::is_planned(*line)) planned_.push_back(i);
+            if (line == nullptr || !LinePlanner::is_planned(*line)) continue;
+            // The first line through the same points, if one came before: a highlighted curve
+            // is drawn again through the points of its thick line.
+            std::optional<std::size_t> same;
+            for (const Planned& earlier : planned_) {
+                const Polyline& other = std::get<Polyline>(items[earlier.item]);
+                if (other.first == line->first && other.count == line->count && !earlier.same) {
+                    same = earlier.item;
+                    break;
+                }
+            }
+            planned_.push_back({i, same});
         }
         next_.store(0, std::memory_order_relaxed);
     }
 
-    // Plans lines until every one is taken.
+    // Plans lines until every one is taken. A line through the points of one before it waits
+    // for that one's vertices, which are taken earlier, and so never for a line taken later.
     void plan_lines(const DisplayList& list, const LinePlanner& planner) {
         for (std::size_t k = next_++; k < planned_.size(); k = next_++) {
-            const std::size_t i = planned_[k];
-            const Polyline& line = std::get<Polyline>(list.items()[i]);
-            planner.plan(line, list.points(line), plans_[i]);
-            ready_[i].store(true, std::memory_order_release);
-            ready_[i].notify_all();
+            const Planned& planned = planned_[k];
+            const Polyline& line = std::get<Polyline>(list.items()[planned.item]);
+            const LinePlan* same = planned.same ? &plan(*planned.same) : nullptr;
+            planner.plan(line, list.points(line), plans_[planned.item], same);
+            ready_[planned.item].store(true, std::memory_order_release);
+            ready_[planned.item].notify_all();
         }
     }
 
-    // The plan of item i, a planned polyline, once it is ready. Only for a thread whose
-    // plan_lines has returned: every line has been taken by then.
+    // The plan of item i, a planned polyline, once it is ready. Only for a line that some
+    // thread has taken.
     const LinePlan& plan(std::size_t i) const {
         ready_[i].wait(false, std::memory_order_acquire);
         return plans_[i];
@@ -385,7 +409,11 @@ class SharedPlans {
     std::vector<LinePlan> plans_;  // by item; kept between paints with their memory
     std::unique_ptr<std::atomic<bool>[]> ready_;
     std::size_t ready_capacity_ = 0;
-    std::vector<std::size_t> planned_;  // the items that are planned polylines, in order
+    struct Planned {
+        std::size_t item;
+        std::optional<std::size_t> same;  // the first planned line through the same points
+    };
+    std::vector<Planned> planned_;  // the planned polylines, in order
     std::atomic<std::size_t> next_ = 0;
 };
 
@@ -450,11 +478,12 @@ class ItemPainter {
             }
         }
         std::optional<QRectF>& bounds = cache_->bounds(i);
-        if (!bounds) bounds = item_bounds(list, list.items()[i]);
+        if (!bounds) bounds = item_bounds(list, i);
         return bounds->adjusted(-1, -1, 1, 1).intersects(QRectF(visible_));
     }
 
-    QRectF item_bounds(const DisplayList& list, const DisplayItem& item) {
+    QRectF item_bounds(const DisplayList& list, std::size_t i) {
+        const DisplayItem& item = list.items()[i];
         const auto around = [this](std::span<const Point> points, double margin) {
             buffer_.clear();
             for (const Point& p : points)
@@ -473,7 +502,7 @@ class ItemPainter {
             return box_rect(rectangle->box).adjusted(-1, -1, 1, 1);
         // Glyphs may reach a little beyond their advances and line height.
         const Text& text = std::get<Text>(item);
-        QRectF box = text_box(text, string_of(text));
+        QRectF box = text_box(i, text);
         if (text.box) {
             const double padding = text.box->padding;
             box = placed_lines(*text.box, box).adjusted(-padding, -padding, padding, padding);
@@ -623,11 +652,16 @@ class ItemPainter {
         return QString::fromUtf8(item.text.data(), std::ssize(item.text));
     }
 
-    // Where the lines of `item`, reading `text`, lie; sets the painter's font to the item's.
-    QRectF text_box(const Text& item, const QString& text) {
+    // Where the lines of `item`, item i of the list, lie; sets the painter's font to the item's.
+    QRectF text_box(std::size_t i, const Text& item) {
         use_font(item.font);
-        const QSizeF size = QFontMetricsF(font_, painter_.device()).size(0, text);
-        return QRectF(anchored_top_left(item.at, item.anchor, size), size);
+        std::optional<QRectF> kept;
+        std::optional<QRectF>& box = cache_ != nullptr ? cache_->text_box(i) : kept;
+        if (!box) {
+            const QSizeF size = QFontMetricsF(font_, painter_.device()).size(0, string_of(item));
+            box = QRectF(anchored_top_left(item.at, item.anchor, size), size);
+        }
+        return *box;
     }
 
     // Where the lines of a boxed text go: moved, with their box, the least they must to keep
@@ -646,8 +680,7 @@ class ItemPainter {
     }
 
     void text(const Text& item) {
-        const QString text = string_of(item);
-        QRectF box = text_box(item, text);
+        QRectF box = text_box(item_, item);
         if (item.box) {
             box = placed_lines(*item.box, box);
             // Whole pixels and no antialiasing: a crisp edge, and a fill that is the box's
@@ -660,7 +693,8 @@ class ItemPainter {
             painter_.drawRect(outer.adjusted(0, 0, -1, -1));
         }
         use_pen(PenKey{item.color, 0.0, Dash{}, false, true});
-        painter_.drawText(box, justify_flag(item.justify) | Qt::AlignTop | Qt::TextDontClip, text);
+        painter_.drawText(box, justify_flag(item.justify) | Qt::AlignTop | Qt::TextDontClip,
+                          string_of(item));
     }
 
     void use_stroke(const PenKey& key) {
