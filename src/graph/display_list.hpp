@@ -231,6 +231,13 @@ class DisplayList {
 /// every point.
 void simplify_polyline(std::span<const Point> points, double tolerance, std::vector<Point>& out);
 
+namespace detail {
+/// simplify_polyline as it runs on a CPU without AVX2 (which it picks on such a CPU by itself):
+/// the same points, for tests on any CPU.
+void simplify_polyline_without_avx2(std::span<const Point> points, double tolerance,
+                                    std::vector<Point>& out);
+}  // namespace detail
+
 /// A stretch of a polyline: `count` of its points, from index `first`.
 struct PolylineRun {
     std::size_t first = 0;
