@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
@@ -37,23 +38,33 @@ using namespace quadrix;
 // Counts the points a curve is evaluated at, bulk and single separately, and keeps them while
 // `recording`, so that the floor prices the very points the work evaluates: a math function's
 // cost depends on its argument (sin reduces large ones first), so a price taken elsewhere would
-// flatter or wrong the work.
+// flatter or wrong the work. The order series evaluates on two threads at once, so the record
+// is guarded; the timed rounds, which do not record, pay for no lock.
 class CountingCurve final : public Curve {
   public:
     explicit CountingCurve(const Curve& inner) : inner_(inner) {}
     Evaluation eval(double x) const noexcept override {
-        ++single;
-        if (recording) single_xs.push_back(x);
+        if (recording) {
+            const std::lock_guard lock(mutex_);
+            ++single;
+            single_xs.push_back(x);
+        }
         return inner_.eval(x);
     }
     void eval_many(std::span<const double> xs, std::span<Evaluation> out) const noexcept override {
-        bulk += xs.size();
-        if (recording) bulk_xs.insert(bulk_xs.end(), xs.begin(), xs.end());
+        if (recording) {
+            const std::lock_guard lock(mutex_);
+            bulk += xs.size();
+            bulk_xs.insert(bulk_xs.end(), xs.begin(), xs.end());
+        }
         inner_.eval_many(xs, out);
     }
     bool taylor_many(std::span<const double> xs, std::span<TaylorEvaluation> out) const override {
-        taylor += xs.size();
-        if (recording) taylor_xs.insert(taylor_xs.end(), xs.begin(), xs.end());
+        if (recording) {
+            const std::lock_guard lock(mutex_);
+            taylor += xs.size();
+            taylor_xs.insert(taylor_xs.end(), xs.begin(), xs.end());
+        }
         return inner_.taylor_many(xs, out);
     }
     const Curve& inner() const { return inner_; }
@@ -74,6 +85,7 @@ class CountingCurve final : public Curve {
 
   private:
     const Curve& inner_;
+    mutable std::mutex mutex_;
 };
 
 // Times one piece of work in rounds, each of as many calls as make it last about ROUND_SECONDS,

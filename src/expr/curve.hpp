@@ -13,7 +13,9 @@ namespace quadrix {
 
 /// Any real function of one real variable whose evaluation gives a value (possibly infinite
 /// or NaN) or a failure: a compiled expression, an interpolated series, the difference of two
-/// curves, a slope. Every numerical algorithm takes its functions through this interface.
+/// curves, a slope. Every numerical algorithm takes its functions through this interface, and
+/// some call one from two threads at once (see TaskGroup): a curve's calls must not change
+/// anything another call reads, or must guard it.
 class Curve {
   public:
     virtual ~Curve() = default;

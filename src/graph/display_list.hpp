@@ -231,4 +231,33 @@ class DisplayList {
 /// every point.
 void simplify_polyline(std::span<const Point> points, double tolerance, std::vector<Point>& out);
 
+namespace detail {
+/// simplify_polyline as it runs on a CPU without AVX2 (which it picks on such a CPU by itself):
+/// the same points, for tests on any CPU.
+void simplify_polyline_without_avx2(std::span<const Point> points, double tolerance,
+                                    std::vector<Point>& out);
+}  // namespace detail
+
+/// A stretch of a polyline: `count` of its points, from index `first`.
+struct PolylineRun {
+    std::size_t first = 0;
+    std::size_t count = 0;
+
+    friend bool operator==(const PolylineRun&, const PolylineRun&) = default;
+};
+
+/// Writes "[first, +count]", so that test failures name the run.
+std::ostream& operator<<(std::ostream& out, const PolylineRun& run);
+
+/// Appends to `runs`, in order, the stretches of the polyline through `points` that come near
+/// `box` (given by any two opposite corners): each run is as long as its segments cross or
+/// touch the box, edges included, and ends where the line leaves it for a segment that lies
+/// wholly outside. A line that leaves and comes back gives two runs; one that never comes near
+/// gives none. The runs cut the line only between segments, never inside one: each segment
+/// kept is the line's own, with its own ends and direction, so that a painter clipping it at
+/// the canvas's edge works out the very same pixels. A segment with a NaN end lies nowhere.
+/// Where ends so huge that the arithmetic overflows (beyond about 1e150) leave it unclear
+/// whether a segment passes the box, it is kept.
+void clip_polyline(std::span<const Point> points, const Box& box, std::vector<PolylineRun>& runs);
+
 }  // namespace quadrix

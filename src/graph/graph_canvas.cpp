@@ -28,6 +28,7 @@
 #include <cmath>
 #include <latch>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -143,17 +144,279 @@ int justify_flag(Justify justify) {
 }
 
 // What a thread painting several bands of one list works out once for all of them: where each
-// item lies, and each wide polyline's simplified points. Filled in as bands need it.
+// item lies, and where a text's lines go, which asks for the font's metrics. Filled in as bands
+// need it.
 class ItemCache {
   public:
-    explicit ItemCache(std::size_t items) : bounds_(items), simplified_(items) {}
+    explicit ItemCache(std::size_t items) : bounds_(items), text_boxes_(items) {}
 
     std::optional<QRectF>& bounds(std::size_t item) { return bounds_[item]; }
-    std::optional<std::vector<Point>>& simplified(std::size_t item) { return simplified_[item]; }
+    std::optional<QRectF>& text_box(std::size_t item) { return text_boxes_[item]; }
 
   private:
     std::vector<std::optional<QRectF>> bounds_;
-    std::vector<std::optional<std::vector<Point>>> simplified_;
+    std::vector<std::optional<QRectF>> text_boxes_;
+};
+
+// Polylines are cut this far beyond the canvas's edges, on top of their pen's width: a pixel of
+// antialiasing and one to spare. A segment that lies wholly further out cannot reach a pixel.
+constexpr double CLIP_MARGIN = 2.0;
+
+// A polyline of more than two points, not stippled, as it is painted (see LinePlanner): worked
+// out once however many bands show it.
+struct LinePlan {
+    // The vertices that keep the line within LINE_TOLERANCE device pixels of its points.
+    std::vector<Point> simplified;
+    bool wide = false;
+    // A wide line: the butt-ended pieces that Qt strokes, in order.
+    std::vector<QLineF> pieces;
+    // A thin line: its simplified vertices, and the runs of them that reach the canvas.
+    std::vector<QPointF> vertices;
+    std::vector<PolylineRun> runs;
+    // Where the pieces or runs may paint, their pen's reach included; none when there is
+    // nothing to paint.
+    std::optional<QRectF> bounds;
+};
+
+// Works out LinePlans for a canvas of one size at one device scale.
+//
+// A curve sampled several times per pixel goes through only those of its vertices that keep it
+// within LINE_TOLERANCE device pixels (simplify_polyline). Then the line is cut to the canvas:
+// an order's curve may swing thousands of pixels above and below it, and every segment out
+// there would cost Qt a stroke that paints nothing. Only whole segments are left out
+// (clip_polyline), so that every segment painted has its own ends, and Qt, clipping it at the
+// device's edge, works out the very pixels it always did.
+//
+// Qt strokes a wide antialiased polyline as one outline, which for a curve across the canvas
+// costs ten times as much as its segments drawn as separate butt-ended lines, for which it has a
+// fast path. So a wide line becomes its segments, each lengthened at a joint just enough to fill
+// the outer corner (a miter, squared off beyond a right angle), and is dashed here, so that the
+// dash runs on across the joints, and across the segments left out, as if they were painted.
+class LinePlanner {
+  public:
+    LinePlanner(QSize size, double device_scale) : size_(size), device_scale_(device_scale) {}
+
+    static bool is_planned(const Polyline& line) { return line.count > 2 && !line.stipple; }
+
+    // Plans `line`, through `points`. `same_points`, when given, is the plan of a line through
+    // the very same points (a curve drawn again in another style), whose simplified vertices
+    // are this line's too.
+    void plan(const Polyline& line, std::span<const Point> points, LinePlan& out,
+              const LinePlan* same_points = nullptr) const {
+        Scratch& scratch = scratch_;
+        out.simplified.clear();
+        out.pieces.clear();
+        out.vertices.clear();
+        out.runs.clear();
+        out.bounds.reset();
+        if (same_points == nullptr)
+            simplify_polyline(points, LINE_TOLERANCE / device_scale_, out.simplified);
+        const std::vector<Point>& simplified =
+            same_points != nullptr ? same_points->simplified : out.simplified;
+        const double margin = line.width + CLIP_MARGIN;
+        const Box box{-margin, -margin, size_.width() + margin, size_.height() + margin};
+        // Qt's fast path for thin antialiased lines takes only lines at most one device pixel
+        // wide; a 1-pixel line on a high-DPI screen is wider.
+        out.wide = line.width * device_scale_ > 1.0;
+        if (!out.wide) {
+            for (const Point& p : simplified)
+                out.vertices.push_back(to_qpoint(p));
+            // Qt dashes a thin line itself, from the start of each piece it is given.
+            if (line.dash && is_dashed(*line.dash)) {
+                out.runs.push_back({0, out.vertices.size()});
+            } else {
+                scratch.vertices.clear();
+                for (const QPointF& q : out.vertices)
+                    scratch.vertices.push_back({q.x(), q.y()});
+                clip_polyline(scratch.vertices, box, out.runs);
+            }
+            for (const PolylineRun& run : out.runs) {
+                for (std::size_t i = run.first; i < run.first + run.count; ++i)
+                    extend_bounds(out.bounds, out.vertices[i]);
+            }
+            pad_bounds(out.bounds, line.width);
+            return;
+        }
+
+        // Consecutive vertices that Qt takes for one would make a segment without direction.
+        std::vector<Point>& vertices = scratch.vertices;
+        vertices.clear();
+        QPointF last;
+        for (const Point& p : simplified) {
+            const QPointF q = to_qpoint(p);
+            if (vertices.empty() || last != q) {
+                vertices.push_back({q.x(), q.y()});
+                last = q;
+            }
+        }
+        const std::size_t n = vertices.size();
+        if (n < 2) return;
+        std::vector<PolylineRun>& runs = scratch.runs;
+        runs.clear();
+        clip_polyline(vertices, box, runs);
+        if (runs.empty()) return;
+        const auto vertex = [&](std::size_t i) { return QPointF(vertices[i].x, vertices[i].y); };
+
+        const double half_width = line.width / 2;
+        // Lengthening at the joint after each segment; nothing at the two ends. Only the
+        // vertices of the runs are needed.
+        std::vector<double>& joint_extension = scratch.joint_extension;
+        joint_extension.assign(n, 0.0);
+        for (const PolylineRun& run : runs) {
+            for (std::size_t i = std::max<std::size_t>(run.first, 1);
+                 i < run.first + run.count && i + 1 < n; ++i) {
+                const QPointF in = unit(vertex(i) - vertex(i - 1));
+                const QPointF out = unit(vertex(i + 1) - vertex(i));
+                const double cosine = QPointF::dotProduct(in, out);
+                const double sine = std::fabs(in.x() * out.y() - in.y() * out.x());
+                // tan(θ/2) = sin θ / (1 + cos θ), for a turn by θ.
+                joint_extension[i] =
+                    cosine <= 0.0 ? half_width : half_width * std::min(1.0, sine / (1.0 + cosine));
+            }
+        }
+
+        const Dash dash = line.dash.value_or(Dash{});
+        const bool dashed = is_dashed(dash);
+        bool drawing = true;
+        double remaining = dashed ? dash.on : std::numeric_limits<double>::infinity();
+        auto run = runs.begin();
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            // Segment i is painted if a run holds it; the runs come in order.
+            while (run != runs.end() && run->first + run->count - 1 <= i)
+                ++run;
+            const bool painted = run != runs.end() && run->first <= i;
+            // A solid line carries nothing from one segment to the next.
+            if (!painted && !dashed) continue;
+            const QPointF a = vertex(i);
+            const QPointF b = vertex(i + 1);
+            const double length = QLineF(a, b).length();
+            const QPointF u = (b - a) / length;
+            double t = 0.0;
+            while (t < length) {
+                const double step = std::min(remaining, length - t);
+                if (drawing && painted) {
+                    // A piece that runs on from the previous segment, or into the next one,
+                    // is lengthened there to fill the joint.
+                    const double before = t == 0.0 ? joint_extension[i] : 0.0;
+                    const bool runs_on = remaining > length - t;
+                    const double after = runs_on ? joint_extension[i + 1] : 0.0;
+                    out.pieces.emplace_back(a + u * (t - before), a + u * (t + step + after));
+                }
+                t += step;
+                remaining -= step;
+                if (remaining <= 0.0) {
+                    drawing = !drawing;
+                    remaining = drawing ? dash.on : dash.off;
+                }
+            }
+        }
+        for (const QLineF& piece : out.pieces) {
+            extend_bounds(out.bounds, piece.p1());
+            extend_bounds(out.bounds, piece.p2());
+        }
+        pad_bounds(out.bounds, line.width);
+    }
+
+  private:
+    static void extend_bounds(std::optional<QRectF>& bounds, QPointF p) {
+        if (!bounds) {
+            bounds = QRectF(p, p);
+            return;
+        }
+        bounds->setLeft(std::min(bounds->left(), p.x()));
+        bounds->setRight(std::max(bounds->right(), p.x()));
+        bounds->setTop(std::min(bounds->top(), p.y()));
+        bounds->setBottom(std::max(bounds->bottom(), p.y()));
+    }
+
+    static void pad_bounds(std::optional<QRectF>& bounds, double margin) {
+        if (bounds) *bounds = bounds->adjusted(-margin, -margin, margin, margin);
+    }
+
+    static QPointF unit(QPointF v) {
+        const double length = std::sqrt(QPointF::dotProduct(v, v));
+        return length > 0.0 ? v / length : QPointF();
+    }
+
+    // Working space, kept between paints, so that a redraw per drag motion does not allocate
+    // it anew.
+    struct Scratch {
+        std::vector<Point> vertices;
+        std::vector<PolylineRun> runs;
+        std::vector<double> joint_extension;
+    };
+    static thread_local Scratch scratch_;
+
+    QSize size_;
+    double device_scale_;
+};
+
+thread_local LinePlanner::Scratch LinePlanner::scratch_;
+
+// The plans of one list's polylines, shared by the threads that paint its bands, so that each
+// line is simplified and cut once, not once per thread. Each thread first plans lines that no
+// other has taken, then paints; it waits only for a plan that another thread is still working
+// out, and the lines come in painting order, so that the first ones are ready first.
+class SharedPlans {
+  public:
+    // Readies the plans for `list`, before any thread uses them.
+    void reset(const DisplayList& list) {
+        const std::vector<DisplayItem>& items = list.items();
+        if (plans_.size() < items.size()) plans_.resize(items.size());
+        if (ready_capacity_ < items.size()) {
+            ready_ = std::make_unique<std::atomic<bool>[]>(items.size());
+            ready_capacity_ = items.size();
+        }
+        planned_.clear();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            ready_[i].store(false, std::memory_order_relaxed);
+            const Polyline* line = std::get_if<Polyline>(&items[i]);
+            if (line == nullptr || !LinePlanner::is_planned(*line)) continue;
+            // The first line through the same points, if one came before: a highlighted curve
+            // is drawn again through the points of its thick line.
+            std::optional<std::size_t> same;
+            for (const Planned& earlier : planned_) {
+                const Polyline& other = std::get<Polyline>(items[earlier.item]);
+                if (other.first == line->first && other.count == line->count && !earlier.same) {
+                    same = earlier.item;
+                    break;
+                }
+            }
+            planned_.push_back({i, same});
+        }
+        next_.store(0, std::memory_order_relaxed);
+    }
+
+    // Plans lines until every one is taken. A line through the points of one before it waits
+    // for that one's vertices, which are taken earlier, and so never for a line taken later.
+    void plan_lines(const DisplayList& list, const LinePlanner& planner) {
+        for (std::size_t k = next_++; k < planned_.size(); k = next_++) {
+            const Planned& planned = planned_[k];
+            const Polyline& line = std::get<Polyline>(list.items()[planned.item]);
+            const LinePlan* same = planned.same ? &plan(*planned.same) : nullptr;
+            planner.plan(line, list.points(line), plans_[planned.item], same);
+            ready_[planned.item].store(true, std::memory_order_release);
+            ready_[planned.item].notify_all();
+        }
+    }
+
+    // The plan of item i, a planned polyline, once it is ready. Only for a line that some
+    // thread has taken.
+    const LinePlan& plan(std::size_t i) const {
+        ready_[i].wait(false, std::memory_order_acquire);
+        return plans_[i];
+    }
+
+  private:
+    std::vector<LinePlan> plans_;  // by item; kept between paints with their memory
+    std::unique_ptr<std::atomic<bool>[]> ready_;
+    std::size_t ready_capacity_ = 0;
+    struct Planned {
+        std::size_t item;
+        std::optional<std::size_t> same;  // the first planned line through the same points
+    };
+    std::vector<Planned> planned_;  // the planned polylines, in order
+    std::atomic<std::size_t> next_ = 0;
 };
 
 // Paints items in order, changing pen, brush, font and antialiasing only when an item needs
@@ -163,13 +426,22 @@ class ItemPainter {
   public:
     // `visible`: the part of the canvas the painter's device holds; work for the rest is skipped.
     // With a `cache`, the device holds `visible` and nothing else: items and segments that lie
-    // wholly outside it are left out.
-    ItemPainter(QPainter& painter, QSize size, QRect visible, ItemCache* cache = nullptr)
+    // wholly outside it are left out. With `plans`, the polylines' plans come from there.
+    ItemPainter(QPainter& painter, QSize size, QRect visible, ItemCache* cache = nullptr,
+                const SharedPlans* plans = nullptr)
         : painter_(painter),
           size_(size),
           visible_(visible & QRect(QPoint(0, 0), size)),
           device_scale_(device_scale(painter)),
-          cache_(cache) {}
+          cache_(cache),
+          plans_(plans) {}
+
+    // Device pixels per canvas pixel: the screen's pixel ratio times any scaling the painter
+    // already has.
+    static double device_scale(const QPainter& painter) {
+        const QTransform t = painter.deviceTransform();
+        return std::sqrt(std::fabs(t.determinant()));
+    }
 
     void paint(const DisplayList& list) {
         const std::vector<DisplayItem>& items = list.items();
@@ -197,22 +469,23 @@ class ItemPainter {
     }
 
   private:
-    // Device pixels per canvas pixel: the screen's pixel ratio times any scaling the painter
-    // already has.
-    static double device_scale(const QPainter& painter) {
-        const QTransform t = painter.deviceTransform();
-        return std::sqrt(std::fabs(t.determinant()));
-    }
-
     // Whether item i may change a pixel of what this painter shows; antialiasing reaches a
     // pixel beyond an item's edge.
     bool reaches_visible(const DisplayList& list, std::size_t i) {
+        if (plans_ != nullptr) {
+            const Polyline* line = std::get_if<Polyline>(&list.items()[i]);
+            if (line != nullptr && LinePlanner::is_planned(*line)) {
+                const std::optional<QRectF>& bounds = plans_->plan(i).bounds;
+                return bounds && bounds->adjusted(-1, -1, 1, 1).intersects(QRectF(visible_));
+            }
+        }
         std::optional<QRectF>& bounds = cache_->bounds(i);
-        if (!bounds) bounds = item_bounds(list, list.items()[i]);
+        if (!bounds) bounds = item_bounds(list, i);
         return bounds->adjusted(-1, -1, 1, 1).intersects(QRectF(visible_));
     }
 
-    QRectF item_bounds(const DisplayList& list, const DisplayItem& item) {
+    QRectF item_bounds(const DisplayList& list, std::size_t i) {
+        const DisplayItem& item = list.items()[i];
         const auto around = [this](std::span<const Point> points, double margin) {
             buffer_.clear();
             for (const Point& p : points)
@@ -231,7 +504,7 @@ class ItemPainter {
             return box_rect(rectangle->box).adjusted(-1, -1, 1, 1);
         // Glyphs may reach a little beyond their advances and line height.
         const Text& text = std::get<Text>(item);
-        QRectF box = text_box(text, string_of(text));
+        QRectF box = text_box(i, text);
         if (text.box) {
             const double padding = text.box->padding;
             box = placed_lines(*text.box, box).adjusted(-padding, -padding, padding, padding);
@@ -275,91 +548,28 @@ class ItemPainter {
             paint_stippled(key, bounds_of(buffer_), [this](QPainter& painter) {
                 painter.drawPolyline(buffer_.data(), static_cast<int>(buffer_.size()));
             });
-        } else if (line.width * device_scale_ > 1.0) {
-            // Qt's fast path for thin antialiased lines takes only lines at most one device
-            // pixel wide; a 1-pixel line on a high-DPI screen is wider.
-            wide_polyline(key, points);
+            return;
+        }
+        if (points.size() < 2) return;
+        const LinePlan* plan = &plan_;
+        if (plans_ != nullptr) {
+            plan = &plans_->plan(item_);
         } else {
-            buffer_.clear();
-            for (const Point& p : simplified(points))
-                buffer_.push_back(to_qpoint(p));
-            use_stroke(key);
-            painter_.drawPolyline(buffer_.data(), static_cast<int>(buffer_.size()));
+            LinePlanner(size_, device_scale_).plan(line, points, plan_);
         }
-    }
-
-    // Qt strokes a wide antialiased polyline as one outline, which for a curve across the
-    // canvas costs ten times as much as its segments drawn as separate butt-ended lines, for
-    // which it has a fast path. So the line goes through its simplified vertices as separate
-    // segments, each lengthened at a joint just enough to fill the outer corner (a miter,
-    // squared off beyond a right angle), and is dashed here, so that the dash runs on across
-    // the joints.
-    void wide_polyline(const PenKey& key, std::span<const Point> points) {
-        buffer_.clear();
-        for (const Point& p : simplified(points)) {
-            const QPointF q = to_qpoint(p);
-            if (buffer_.empty() || buffer_.back() != q) buffer_.push_back(q);
+        if (plan->wide) {
+            for (const QLineF& piece : plan->pieces)
+                add_line(piece, key.width / 2);
+            if (lines_.empty()) return;
+            use_stroke(PenKey{key.color, key.width, Dash{}, false, false});
+            painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+            lines_.clear();
+            return;
         }
-        const std::size_t n = buffer_.size();
-        if (n < 2) return;
-
-        const double half_width = key.width / 2;
-        // Lengthening at the joint after each segment; nothing at the two ends.
-        joint_extension_.assign(n, 0.0);
-        for (std::size_t i = 1; i + 1 < n; ++i) {
-            const QPointF in = unit(buffer_[i] - buffer_[i - 1]);
-            const QPointF out = unit(buffer_[i + 1] - buffer_[i]);
-            const double cosine = QPointF::dotProduct(in, out);
-            const double sine = std::fabs(in.x() * out.y() - in.y() * out.x());
-            // tan(θ/2) = sin θ / (1 + cos θ), for a turn by θ.
-            joint_extension_[i] =
-                cosine <= 0.0 ? half_width : half_width * std::min(1.0, sine / (1.0 + cosine));
+        use_stroke(key);
+        for (const PolylineRun& run : plan->runs) {
+            painter_.drawPolyline(plan->vertices.data() + run.first, static_cast<int>(run.count));
         }
-
-        const bool dashed = is_dashed(key.dash);
-        bool drawing = true;
-        double remaining = dashed ? key.dash.on : std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            const QPointF a = buffer_[i];
-            const QPointF b = buffer_[i + 1];
-            const double length = QLineF(a, b).length();
-            const QPointF u = (b - a) / length;
-            double t = 0.0;
-            while (t < length) {
-                const double step = std::min(remaining, length - t);
-                if (drawing) {
-                    // A piece that runs on from the previous segment, or into the next one,
-                    // is lengthened there to fill the joint.
-                    const double before = t == 0.0 ? joint_extension_[i] : 0.0;
-                    const bool runs_on = remaining > length - t;
-                    const double after = runs_on ? joint_extension_[i + 1] : 0.0;
-                    add_line(QLineF(a + u * (t - before), a + u * (t + step + after)), half_width);
-                }
-                t += step;
-                remaining -= step;
-                if (remaining <= 0.0) {
-                    drawing = !drawing;
-                    remaining = drawing ? key.dash.on : key.dash.off;
-                }
-            }
-        }
-        use_stroke(PenKey{key.color, key.width, Dash{}, false, false});
-        painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
-        lines_.clear();
-    }
-
-    // The vertices of the polyline being painted that keep it within LINE_TOLERANCE device
-    // pixels of all of `points`; worked out once for all the bands a cache serves.
-    const std::vector<Point>& simplified(std::span<const Point> points) {
-        std::vector<Point>* out = &simplified_;
-        if (cache_ != nullptr) {
-            std::optional<std::vector<Point>>& kept = cache_->simplified(item_);
-            if (kept) return *kept;
-            out = &kept.emplace();
-        }
-        out->clear();
-        simplify_polyline(points, LINE_TOLERANCE / device_scale_, *out);
-        return *out;
     }
 
     // Keeps a line for painting, unless a cache says the device holds only what is visible and
@@ -372,11 +582,6 @@ class ItemPainter {
                                   std::min(line.x1(), line.x2()) > visible_.right() + 1 + margin))
             return;
         lines_.push_back(line);
-    }
-
-    static QPointF unit(QPointF v) {
-        const double length = std::sqrt(QPointF::dotProduct(v, v));
-        return length > 0.0 ? v / length : QPointF();
     }
 
     void flush_lines() {
@@ -449,11 +654,16 @@ class ItemPainter {
         return QString::fromUtf8(item.text.data(), std::ssize(item.text));
     }
 
-    // Where the lines of `item`, reading `text`, lie; sets the painter's font to the item's.
-    QRectF text_box(const Text& item, const QString& text) {
+    // Where the lines of `item`, item i of the list, lie; sets the painter's font to the item's.
+    QRectF text_box(std::size_t i, const Text& item) {
         use_font(item.font);
-        const QSizeF size = QFontMetricsF(font_, painter_.device()).size(0, text);
-        return QRectF(anchored_top_left(item.at, item.anchor, size), size);
+        std::optional<QRectF> kept;
+        std::optional<QRectF>& box = cache_ != nullptr ? cache_->text_box(i) : kept;
+        if (!box) {
+            const QSizeF size = QFontMetricsF(font_, painter_.device()).size(0, string_of(item));
+            box = QRectF(anchored_top_left(item.at, item.anchor, size), size);
+        }
+        return *box;
     }
 
     // Where the lines of a boxed text go: moved, with their box, the least they must to keep
@@ -472,8 +682,7 @@ class ItemPainter {
     }
 
     void text(const Text& item) {
-        const QString text = string_of(item);
-        QRectF box = text_box(item, text);
+        QRectF box = text_box(item_, item);
         if (item.box) {
             box = placed_lines(*item.box, box);
             // Whole pixels and no antialiasing: a crisp edge, and a fill that is the box's
@@ -486,7 +695,8 @@ class ItemPainter {
             painter_.drawRect(outer.adjusted(0, 0, -1, -1));
         }
         use_pen(PenKey{item.color, 0.0, Dash{}, false, true});
-        painter_.drawText(box, justify_flag(item.justify) | Qt::AlignTop | Qt::TextDontClip, text);
+        painter_.drawText(box, justify_flag(item.justify) | Qt::AlignTop | Qt::TextDontClip,
+                          string_of(item));
     }
 
     void use_stroke(const PenKey& key) {
@@ -562,9 +772,8 @@ class ItemPainter {
     QSize size_;
     QRect visible_;
     double device_scale_;
-    std::vector<Point> simplified_;
     std::vector<QPointF> buffer_;
-    std::vector<double> joint_extension_;
+    LinePlan plan_;  // without shared plans, the polyline being painted
     std::vector<QLineF> lines_;
     PenKey lines_key_;
     PenKey pen_key_;
@@ -576,6 +785,7 @@ class ItemPainter {
     bool has_font_ = false;
     bool antialiasing_ = false;
     ItemCache* cache_;
+    const SharedPlans* plans_;
     std::size_t item_ = 0;  // the index of the item being painted
     // Kept between paints, so that a redraw per drag motion does not allocate it anew.
     static thread_local QImage layer_;
@@ -599,11 +809,11 @@ QThreadPool& band_pool() {
 }
 
 void paint_canvas_part(QPainter& painter, const DisplayList& list, QSize size, QRect visible,
-                       ItemCache* cache = nullptr) {
+                       ItemCache* cache = nullptr, const SharedPlans* plans = nullptr) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(QPoint(0, 0), size), to_qcolor(CANVAS_BACKGROUND));
-    ItemPainter(painter, size, visible, cache).paint(list);
+    ItemPainter(painter, size, visible, cache, plans).paint(list);
 
     if (!size.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -673,7 +883,14 @@ bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize siz
         std::min(size.height(), std::max(threads, (size.height() * r + BAND_ROWS - 1) / BAND_ROWS));
     auto band_top = [&](int i) { return size.height() * i / bands; };
     std::atomic<int> next_band = 0;
+    // Kept between paints with the memory of its plans. The other threads reach it through the
+    // reference: in their own code the name would be their own variable.
+    static thread_local SharedPlans kept_plans;
+    SharedPlans& plans = kept_plans;
+    plans.reset(list);
+    const double device_scale = ItemPainter::device_scale(painter);
     auto take_bands = [&] {
+        plans.plan_lines(list, LinePlanner(size, device_scale));
         ItemCache cache(list.items().size());
         for (int i = next_band++; i < bands; i = next_band++) {
             const int top = band_top(i);
@@ -684,7 +901,7 @@ bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize siz
             QPainter band_painter(&band);
             band_painter.translate(0, -top);
             paint_canvas_part(band_painter, list, size, QRect(0, top, size.width(), bottom - top),
-                              &cache);
+                              &cache, &plans);
         }
     };
     std::latch done(threads - 1);

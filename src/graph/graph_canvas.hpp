@@ -27,17 +27,19 @@ inline constexpr int CANVAS_FOCUS_RING_WIDTH = 2;
 
 /// Paints a canvas `size` pixels large onto the painter's device from its top-left corner: the
 /// white background, every item of `list` in order (antialiased; stippled strokes as a crisp
-/// 50 % checkerboard), then a 1-pixel border. Works on any paint device; leaves the painter's
-/// state as it found it.
+/// 50 % checkerboard), then a 1-pixel border. Segments of polylines (not stippled) that lie
+/// wholly further out than their pen's width and two pixels beyond the canvas's edges are left
+/// out. Works on any paint device; leaves the painter's state as it found it.
 void paint_canvas(QPainter& painter, const DisplayList& list, QSize size);
 
 /// Paints what paint_canvas paints on `threads` threads at once, when the painter draws straight
 /// into a raster image with a whole-number pixel ratio and no clip: the canvas is cut into
 /// horizontal bands of about 512 device rows (at least one per thread), which the threads take
-/// in turn, each band by a painter of its own. The pixels are those of paint_canvas, except that
-/// a line crossing a band's edge may differ by a step or two of antialiasing where Qt cuts it;
-/// the bands depend on the size alone, so a list painted again gives the same pixels. Returns
-/// false, having painted nothing, when it cannot (or `threads` is below 2).
+/// in turn, each band by a painter of its own; each polyline is simplified and clipped once for
+/// all bands. The pixels are those of paint_canvas, except that a line crossing a band's edge
+/// may differ by a step or two of antialiasing where Qt cuts it; the bands depend on the size
+/// alone, so a list painted again gives the same pixels. Returns false, having painted nothing,
+/// when it cannot (or `threads` is below 2).
 bool paint_canvas_in_bands(QPainter& painter, const DisplayList& list, QSize size, int threads);
 
 /// Paints the items of `list` over what the painter's device already shows on a canvas `size`

@@ -12,6 +12,7 @@
 #include "expr/vector_state.hpp"
 #include "graph/grid_layout.hpp"
 #include "numeric/crossings.hpp"
+#include "numeric/task_group.hpp"
 
 namespace quadrix {
 
@@ -355,6 +356,17 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
     }
     std::shared_ptr<const OrderSeries> series = in.last_order_series;
     if (active_count > 0) {
+        // The markers on f' are found on a helper while the series is worked out here. The
+        // analysis takes f's points as a vector; only a few dozen are ever copied.
+        std::vector<AnalysisPoint> markers;
+        const std::vector<AnalysisPoint> f_points =
+            in.orders[0] ? std::vector<AnalysisPoint>(in.points.begin(), in.points.end())
+                         : std::vector<AnalysisPoint>();
+        TaskGroup helper;  // after what its task uses, so that it waits before they go
+        if (in.orders[0]) {
+            helper.run(
+                [&] { markers = analyze_derivative_curve(&f, f_points, view.xmin, view.xmax); });
+        }
         series = std::make_shared<const OrderSeries>(
             compute_order_series(f, view.xmin, view.xmax, in.constants, ORDER_GRID_POINTS));
         plot.order_series = series;
@@ -370,11 +382,8 @@ Plot build_plot(const PlotInput& in, DisplayList recycled) {
         for (std::size_t i = 0; i < in.orders.size(); ++i) {
             if (in.orders[i]) draw.order_curve(i, *series);
         }
+        helper.wait();
         if (in.orders[0]) {
-            // The analysis takes f's points as a vector; only a few dozen are ever copied.
-            const std::vector<AnalysisPoint> f_points(in.points.begin(), in.points.end());
-            std::vector<AnalysisPoint> markers =
-                analyze_derivative_curve(&f, f_points, view.xmin, view.xmax);
             for (const AnalysisPoint& p : markers) {
                 const MarkerStyle* style = d1_point_style(p.kind);
                 if (style != nullptr && draw.in_view(p.x, p.y))

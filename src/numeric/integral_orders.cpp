@@ -13,6 +13,7 @@
 
 #include "expr/vector_state.hpp"
 #include "numeric/quadrature.hpp"
+#include "numeric/task_group.hpp"
 
 namespace quadrix {
 
@@ -196,6 +197,9 @@ class Carrier {
 
     bool stateful() const { return stateful_; }
 
+    /// Changes of piece state split at so far.
+    std::size_t switches() const { return switches_; }
+
     State state(double x) const {
         State s;
         if (stateful_) f_.piece_state(x, s);
@@ -377,10 +381,31 @@ void integral_orders_on_grid(const Curve& f, std::span<const double> xs,
         for (std::size_t k = 0; k < K; ++k)
             rows[k][i] = constants[k];
     }
+    // The right side is carried first, then the left one with what the right one left of the
+    // allowance. The left side is carried at the same time on a helper, with an allowance of
+    // its own; if the two together stay within one allowance, the left side met no limit that
+    // it would have met after the right one, and its values are the very same.
     CarryAllowance allowance;
     Carrier carrier(f, allowance);
+    CarryAllowance left_allowance;
+    std::size_t left_switches = 0;
+    TaskGroup helper;  // after what its task uses, so that it waits before they go
+    if (zeros > 0) {
+        helper.run([&] {
+            Carrier left(f, left_allowance);
+            carry_along(left, f, xs, constants, rows, zeros - 1, -1, zeros);
+            left_switches = left.switches();
+        });
+    }
     carry_along(carrier, f, xs, constants, rows, right, 1, n - right);
-    if (zeros > 0) carry_along(carrier, f, xs, constants, rows, zeros - 1, -1, zeros);
+    helper.wait();
+    const CarryAllowance full;
+    const bool left_within =
+        full.pieces - left_allowance.pieces <= allowance.pieces &&
+        full.hard_pieces - left_allowance.hard_pieces <= allowance.hard_pieces &&
+        carrier.switches() + left_switches < MAX_SWITCHES;
+    if (zeros > 0 && !left_within)
+        carry_along(carrier, f, xs, constants, rows, zeros - 1, -1, zeros);
 }
 
 bool carry_integral_orders(const Curve& f, double x0, double x1, IntegralOrders& at,

@@ -26,7 +26,9 @@ using IntegralOrders = std::array<double, MAX_ORDER>;
 /// changes (the jumps of floor, the kinks of abs). A cell the rule cannot settle goes to the
 /// area integrator, which finds integrable singularities and says when there is none: where
 /// the integral from 0 does not exist (a pole, a stretch where f fails) every order is NaN from
-/// there outward.
+/// there outward. Both sides share one CarryAllowance, the side right of 0 spending first; the
+/// left side is carried on a helper thread at the same time (see TaskGroup), with the same
+/// values.
 void integral_orders_on_grid(const Curve& f, std::span<const double> xs,
                              const IntegralOrders& constants,
                              const std::array<std::span<double>, MAX_ORDER>& rows);

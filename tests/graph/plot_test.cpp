@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
@@ -902,6 +904,39 @@ TEST(SimplifyPolyline, KeepsFewPointsOfASmoothCurveAndEveryCorner) {
     kept.clear();
     simplify_polyline(corner, 0.25, kept);
     EXPECT_EQ(kept, (std::vector<Point>{{0, 0}, {10, 0}, {10, 10}}));
+}
+
+TEST(SimplifyPolyline, EveryCpuKeepsTheSamePoints) {
+    // Curves and random walks with steps of every size, repeated points and NaN breaks; runs
+    // of each length around the four points probed at once.
+    std::vector<std::vector<Point>> lines = {
+        sampled([](double x) { return x * std::sin(x); }, -17, 30, 6400, 34),
+        sampled([](double x) { return std::tan(x); }, -1.5, 1.5, 4000, 100),
+    };
+    std::mt19937_64 random(7);
+    for (int walk = 0; walk < 2000; ++walk) {
+        std::normal_distribution<double> step(0.0, std::pow(10.0, walk % 5 - 2.0));
+        std::vector<Point> line;
+        Point at{0, 0};
+        for (std::size_t i = 0, n = 2 + walk % 40; i < n; ++i) {
+            at = {at.x + std::fabs(step(random)), at.y + step(random)};
+            if (random() % 30 == 0) at.y = NaN;
+            if (random() % 20 == 0 && !line.empty()) at = line.back();
+            line.push_back(at);
+        }
+        lines.push_back(std::move(line));
+    }
+    for (const double tolerance : {0.125, 0.25, 1.0}) {
+        for (const std::vector<Point>& line : lines) {
+            std::vector<Point> kept;
+            std::vector<Point> kept_without_avx2;
+            simplify_polyline(line, tolerance, kept);
+            detail::simplify_polyline_without_avx2(line, tolerance, kept_without_avx2);
+            ASSERT_EQ(kept.size(), kept_without_avx2.size());
+            ASSERT_EQ(
+                std::memcmp(kept.data(), kept_without_avx2.data(), kept.size() * sizeof(Point)), 0);
+        }
+    }
 }
 
 TEST(SimplifyPolyline, NoToleranceOrNonFinitePointsKeepGoing) {

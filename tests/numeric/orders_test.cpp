@@ -386,6 +386,33 @@ TEST(OrderSeries, IntegralsAcrossJumpsAndIntegrableSingularities) {
     }
 }
 
+TEST(OrderSeries, BothSidesOfZeroShareWhatTheIntegralsMaySpend) {
+    // floor(300x) jumps 300 times a unit, and carrying the integrals splits a cell at every
+    // jump, 4096 at most for the whole series. Right of 0 they are spent by x = 13.65; the left
+    // side, carried after the right one, can split no cell and stops at once, although on its
+    // own its 600 jumps would be well within the limit.
+    const CurveFunction f = compile_fn("floor(300x)");
+    const auto i1_of = [&](double xlo, double xhi) {
+        const OrderSeries series = compute_order_series(f, xlo, xhi, NO_CONSTANTS);
+        std::vector<std::pair<double, double>> points;
+        const OrderPoints i1 = series.points_at(index_of("i1"));
+        for (std::size_t i = 0; i < i1.size(); ++i)
+            points.emplace_back(i1.x[i], i1.y[i]);
+        return points;
+    };
+    for (const auto& [x, y] : i1_of(-2.0, 18.0)) {
+        if (x < 0.0) {
+            ASSERT_TRUE(std::isnan(y)) << x;
+        } else if (x < 13.6) {
+            ASSERT_TRUE(std::isfinite(y)) << x;
+        } else if (x > 13.7) {
+            ASSERT_TRUE(std::isnan(y)) << x;
+        }
+    }
+    for (const auto& [x, y] : i1_of(-2.0, 0.0))
+        ASSERT_TRUE(std::isfinite(y)) << x;
+}
+
 TEST(OrderSeries, IntegralsStopWhereTheIntegralFromZeroDoesNotExist) {
     struct Row {
         std::string_view f;
